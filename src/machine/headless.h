@@ -1,0 +1,67 @@
+// The headless binding: a PC without a display, driven by tests, tools and benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "machine/pc.h"
+
+/// Thrown by Terminate: the process would end here.
+struct HeadlessExit {
+    int code;
+};
+/// Thrown by a successful ExecProgram: the process would be replaced here.
+struct HeadlessExec {
+    std::string path;               ///< the resolved program file
+    std::vector<std::string> argv;  ///< argv[0] (the program's path) and the arguments passed
+};
+/// Thrown by KeyGet when the scripted keys have run out.
+struct HeadlessKeysExhausted {};
+
+/// Fresh PC and fresh captures: blank screen, no keys, empty far heap of the given capacity,
+/// printer ready, standard output captured (not on the console), files from the disk.
+void HeadlessReset(uint32_t farCapacity = 524288);
+
+/// Key bytes waiting in the queue already (typed ahead).
+void HeadlessTypeAhead(std::initializer_list<int> keys);
+void HeadlessTypeAhead(const std::string& keys);
+/// Key bytes that arrive one at a time, each only when the program waits for a key.
+void HeadlessScriptKeys(std::initializer_list<int> keys);
+void HeadlessScriptKeys(const std::string& keys);
+/// A key that arrives during the n-th poll of KeyPressed (1-based, counted from the reset).
+void HeadlessKeyAtPoll(int poll, int key);
+/// Number of KeyPressed polls so far.
+int HeadlessPolls();
+/// Scripted key bytes not yet delivered.
+int HeadlessScriptLeft();
+
+/// Everything StdPrint wrote to the captured standard output (CR LF line ends included).
+const std::string& HeadlessStdout();
+/// When on, StdPrint writes through the console into video memory, as with a terminal.
+void HeadlessSetStdoutIsConsole(bool on);
+
+void HeadlessSetPrinterStatus(uint8_t status);
+/// Bytes the printer received, in order.
+const std::string& HeadlessPrinterBytes();
+/// One entry per job begin ("begin") and end ("end"), for checking job boundaries.
+const std::vector<std::string>& HeadlessPrinterJobs();
+
+/// Every exec attempt, successful or not.
+const std::vector<HeadlessExec>& HeadlessExecCalls();
+
+/// Number of presents asked for so far.
+int HeadlessPresents();
+/// When on, every present keeps a copy of the screen (HeadlessScreenDump form).
+void HeadlessRecordFrames(bool on);
+const std::vector<std::string>& HeadlessFrames();
+
+/// The 80x25 screen as text: 25 rows of characters (bytes below 32 and above 126 as '.'),
+/// a blank line, then 25 rows of attributes as two hex digits per cell.
+std::string HeadlessScreenDump();
+/// Characters of row y (1-based), columns x0..x1 inclusive.
+std::string HeadlessRowText(int y, int x0 = 1, int x1 = 80);
+/// Character and attribute of one cell (1-based).
+uint8_t HeadlessChar(int x, int y);
+uint8_t HeadlessAttr(int x, int y);

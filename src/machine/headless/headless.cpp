@@ -1,0 +1,143 @@
+// The headless binding: the host side of the PC model for tests, tools and benchmarks.
+#include "machine/headless.h"
+
+#include <cstdio>
+#include <deque>
+#include <map>
+
+#include "machine/console.h"
+#include "machine/host.h"
+#include "machine/pc.h"
+
+namespace {
+
+struct Headless {
+    std::deque<uint8_t> script;        ///< keys delivered one at a time when the program waits
+    std::multimap<int, uint8_t> atPoll;  ///< keys delivered at a given KeyPressed poll
+    int polls = 0;
+    int presents = 0;
+    std::string out;
+    bool stdoutIsConsole = false;
+    uint8_t printerStatus = 0x90;
+    std::string printer;
+    std::vector<std::string> jobs;
+    std::vector<HeadlessExec> execs;
+    bool recordFrames = false;
+    std::vector<std::string> frames;
+};
+
+Headless& H() {
+    static Headless h;
+    return h;
+}
+
+void Queue(int key) {
+    auto b = static_cast<uint8_t>(key);
+    PcQueueKeys(&b, 1);
+}
+
+}  // namespace
+
+void HeadlessReset(uint32_t farCapacity) {
+    PcReset(farCapacity);
+    PcUseMemoryFiles(nullptr);
+    PcLogOpens(nullptr);
+    H() = Headless{};
+}
+
+void HeadlessTypeAhead(std::initializer_list<int> keys) {
+    for (int k : keys) Queue(k);
+}
+void HeadlessTypeAhead(const std::string& keys) {
+    for (char k : keys) Queue(static_cast<uint8_t>(k));
+}
+void HeadlessScriptKeys(std::initializer_list<int> keys) {
+    for (int k : keys) H().script.push_back(static_cast<uint8_t>(k));
+}
+void HeadlessScriptKeys(const std::string& keys) {
+    for (char k : keys) H().script.push_back(static_cast<uint8_t>(k));
+}
+void HeadlessKeyAtPoll(int poll, int key) { H().atPoll.emplace(poll, static_cast<uint8_t>(key)); }
+int HeadlessPolls() { return H().polls; }
+int HeadlessScriptLeft() { return static_cast<int>(H().script.size()); }
+
+const std::string& HeadlessStdout() { return H().out; }
+void HeadlessSetStdoutIsConsole(bool on) { H().stdoutIsConsole = on; }
+void HeadlessSetPrinterStatus(uint8_t status) { H().printerStatus = status; }
+const std::string& HeadlessPrinterBytes() { return H().printer; }
+const std::vector<std::string>& HeadlessPrinterJobs() { return H().jobs; }
+const std::vector<HeadlessExec>& HeadlessExecCalls() { return H().execs; }
+int HeadlessPresents() { return H().presents; }
+void HeadlessRecordFrames(bool on) { H().recordFrames = on; }
+const std::vector<std::string>& HeadlessFrames() { return H().frames; }
+
+uint8_t HeadlessChar(int x, int y) { return PcVideo().cells[((y - 1) * 80 + x - 1) * 2]; }
+uint8_t HeadlessAttr(int x, int y) { return PcVideo().cells[((y - 1) * 80 + x - 1) * 2 + 1]; }
+
+std::string HeadlessRowText(int y, int x0, int x1) {
+    std::string row;
+    for (int x = x0; x <= x1; ++x) row += static_cast<char>(HeadlessChar(x, y));
+    return row;
+}
+
+std::string HeadlessScreenDump() {
+    std::string dump;
+    for (int y = 1; y <= 25; ++y) {
+        for (int x = 1; x <= 80; ++x) {
+            uint8_t c = HeadlessChar(x, y);
+            dump += (c >= 32 && c < 127) ? static_cast<char>(c) : '.';
+        }
+        dump += '\n';
+    }
+    dump += '\n';
+    char hex[3];
+    for (int y = 1; y <= 25; ++y) {
+        for (int x = 1; x <= 80; ++x) {
+            std::snprintf(hex, sizeof hex, "%02X", HeadlessAttr(x, y));
+            dump += hex;
+        }
+        dump += '\n';
+    }
+    return dump;
+}
+
+// ---- host interface ----
+
+void HostPresent() {
+    ++H().presents;
+    if (H().recordFrames) H().frames.push_back(HeadlessScreenDump());
+}
+
+void HostPollKeys() {
+    int poll = ++H().polls;
+    auto [first, last] = H().atPoll.equal_range(poll);
+    for (auto it = first; it != last; ++it) Queue(it->second);
+}
+
+void HostWaitKeys() {
+    if (H().script.empty()) throw HeadlessKeysExhausted{};
+    Queue(H().script.front());
+    H().script.pop_front();
+}
+
+void HostStdOut(const char* bytes, int count) {
+    if (H().stdoutIsConsole) {
+        ConWrite(bytes, count);
+    } else {
+        H().out.append(bytes, static_cast<size_t>(count));
+    }
+}
+
+uint8_t HostPrinterStatus() { return H().printerStatus; }
+void HostPrinterJobBegin() { H().jobs.emplace_back("begin"); }
+void HostPrinterJobEnd() { H().jobs.emplace_back("end"); }
+void HostPrinterWrite(const uint8_t* bytes, int count) {
+    H().printer.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+}
+
+void HostExec(const std::string& path, const std::vector<std::string>& argv) {
+    H().execs.push_back(HeadlessExec{path, argv});
+    throw HeadlessExec{path, argv};
+}
+
+[[noreturn]] void HostTerminate(int code) { throw HeadlessExit{code}; }

@@ -1,0 +1,50 @@
+// The state of the PC model, for the host bindings. Above machine/ nothing includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// What the display shows: video memory, cursor and cursor shape.
+struct PcScreen {
+    uint8_t cells[25 * 80 * 2];  ///< character, attribute per cell, row by row from the top left
+    int cursorX;                 ///< 1..80
+    int cursorY;                 ///< 1..25
+    int cursorShape;             ///< CURSOR_HIDDEN or CURSOR_NORMAL
+};
+
+/// The one video memory of the process.
+PcScreen& PcVideo();
+/// The current attribute byte.
+uint8_t PcAttribute();
+
+/// Appends key bytes to the keyboard queue (an extended key is 0 then its scan code).
+void PcQueueKeys(const uint8_t* keys, int count);
+/// Number of key bytes waiting.
+int PcQueuedKeys();
+/// Drops every waiting key byte.
+void PcClearKeys();
+
+/// Puts the PC back to its power-on state: blank screen in 0x07, cursor at 1,1 and shown,
+/// attribute 0x07, no keys, empty far heap of the given capacity. For tests and tools.
+void PcReset(uint32_t farCapacity);
+
+/// The command line DOS builds from argv[1..]: the arguments that fit, in order. Each costs
+/// a space plus its length; the first that would carry the line past 126 characters, or an
+/// empty one, ends the list.
+std::vector<std::string> PcCommandLineArgs(const char* const argv[]);
+
+/// Finds the file of the current directory that a DOS name stands for: the exact name when it
+/// exists, else the one entry that matches it without regard to letter case. Names with a
+/// directory part are used as given. Returns an empty string when there is none (or several).
+std::string PcResolveName(const char* name);
+
+/// Serves files from memory instead of the disk (tests and fuzzers); null goes back to the disk.
+struct PcMemoryFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+void PcUseMemoryFiles(const std::vector<PcMemoryFile>* files);
+
+/// When set, the name of every file opened for reading is appended here (tests).
+void PcLogOpens(std::vector<std::string>* log);

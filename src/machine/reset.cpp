@@ -1,0 +1,12 @@
+#include "machine/pc.h"
+
+void PcResetVideo();
+void PcResetFarHeap(uint32_t capacity);
+void PcCloseAllFiles();
+
+void PcReset(uint32_t farCapacity) {
+    PcResetVideo();
+    PcClearKeys();
+    PcResetFarHeap(farCapacity);
+    PcCloseAllFiles();
+}

@@ -1,0 +1,41 @@
+// Files, far memory, standard output, program execution and process end.
+#pragma once
+
+#include <cstdint>
+
+/// Writes formatted text (%s, %d) to standard output; LF goes out as CR LF.
+void StdPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// Opens a file of the current directory for binary reading. When the exact name does not
+/// exist, the one entry whose name matches it without regard to letter case is opened.
+/// Returns a handle, or -1.
+int FileOpenRead(const char* path);
+/// Reads up to count (at most 65535) bytes. Returns the bytes read, or -1 on an error,
+/// whose code is kept in lastDosError.
+int32_t FileRead(int handle, void* buffer, uint32_t count);
+/// Length of the open file in bytes.
+uint32_t FileLength(int handle);
+void FileClose(int handle);
+
+/// Code of the last failed file read, 0 when none failed.
+extern int lastDosError;
+
+/// Allocates a far block of size bytes; null when the far heap cannot grant it, and always
+/// for 0 bytes.
+uint8_t* FarAlloc(uint32_t size);
+/// Returns a block from FarAlloc to the far heap. Null is ignored.
+void FarFree(void* block);
+/// Bytes of far memory not yet granted.
+uint32_t FarCoreLeft();
+
+constexpr uint32_t FAR_HEAP_DEFAULT = 524288;  // like DOS conventional memory, counted exactly
+
+/// Replaces the process with the program at path (relative to the current directory, no
+/// search path). argv is null-ended; argv[0] is not passed on. The later entries, up to a null
+/// or empty one, form the command line within 126 characters (each costs a space plus its
+/// length; the first that does not fit ends the list). Returns -1 when the program cannot
+/// be run.
+int ExecProgram(const char* path, const char* const argv[]);
+
+/// Ends the process with the exit code, standard output flushed.
+[[noreturn]] void Terminate(int code);

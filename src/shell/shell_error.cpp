@@ -1,0 +1,21 @@
+#include <cstdarg>
+
+#include "machine/console.h"
+#include "machine/format.h"
+#include "machine/system.h"
+#include "shell/shell.h"
+
+void ShellError(const char* format, ...) {
+    ConSetTextColor(7);
+    ConSetBackColor(0);
+    ConClear();
+    if (format != nullptr && *format != '\0') {
+        va_list args;
+        va_start(args, format);
+        std::string message = FormatText(format, args);
+        va_end(args);
+        StdPrint("%s", message.c_str());
+    }
+    ConSetCursor(CURSOR_NORMAL);
+    Terminate(0);
+}

@@ -1,0 +1,212 @@
+// The PC model: console semantics, far heap, command line, file names.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "machine/console.h"
+#include "machine/headless.h"
+#include "machine/system.h"
+#include "support.h"
+
+namespace {
+
+class Machine : public ::testing::Test {
+protected:
+    void SetUp() override { HeadlessReset(); }
+};
+
+TEST_F(Machine, ConPrintWritesAtCursorInCurrentAttribute) {
+    ConSetTextColor(14);
+    ConSetBackColor(4);
+    ConGotoXY(10, 3);
+    ConPrint("Page %d of %d", 2, 5);
+    EXPECT_EQ(HeadlessRowText(3, 10, 20), "Page 2 of 5");
+    for (int x = 10; x <= 20; ++x) EXPECT_EQ(HeadlessAttr(x, 3), 0x4E) << x;
+    EXPECT_EQ(HeadlessAttr(21, 3), 0x07);
+    EXPECT_EQ(PcVideo().cursorX, 21);
+}
+
+TEST_F(Machine, ColourSettersKeepTheOtherHalf) {
+    ConSetAttr(0x71);
+    ConSetTextColor(0x8C);  // blink + light red
+    EXPECT_EQ(PcAttribute(), 0xFC);
+    ConSetBackColor(12);  // only the low three bits count
+    EXPECT_EQ(PcAttribute(), 0xCC);
+    ConSetTextColor(2);
+    EXPECT_EQ(PcAttribute(), 0x42);
+}
+
+TEST_F(Machine, ConPrintWrapsAfterColumn80AndScrollsBelowRow25) {
+    ConGotoXY(79, 1);
+    ConPrint("abc");
+    EXPECT_EQ(HeadlessChar(79, 1), 'a');
+    EXPECT_EQ(HeadlessChar(80, 1), 'b');
+    EXPECT_EQ(HeadlessChar(1, 2), 'c');
+
+    ConGotoXY(1, 25);
+    ConSetAttr(0x1F);
+    ConPrint("bottom\r\nnext");
+    // The screen moved up one row: "c" is now on row 1 and the new row 25 is blank in 0x1F.
+    EXPECT_EQ(HeadlessChar(1, 1), 'c');
+    EXPECT_EQ(HeadlessRowText(24, 1, 6), "bottom");
+    EXPECT_EQ(HeadlessRowText(25, 1, 5), "next ");
+    EXPECT_EQ(HeadlessAttr(80, 25), 0x1F);
+}
+
+TEST_F(Machine, ConPrintControls) {
+    ConGotoXY(5, 5);
+    ConPrint("ab\bc\a\nd\re");
+    EXPECT_EQ(HeadlessRowText(5, 5, 7), "ac ");  // BS steps back, BEL writes nothing
+    // LF moves down only; CR returns to column 1.
+    EXPECT_EQ(HeadlessChar(7, 6), 'd');
+    EXPECT_EQ(HeadlessChar(1, 6), 'e');
+}
+
+TEST_F(Machine, ConGotoXYIgnoresOffScreenPositions) {
+    ConGotoXY(7, 8);
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-5, 30}}) {
+        ConGotoXY(x, y);
+        EXPECT_EQ(PcVideo().cursorX, 7);
+        EXPECT_EQ(PcVideo().cursorY, 8);
+    }
+    ConGotoXY(80, 25);
+    EXPECT_EQ(PcVideo().cursorX, 80);
+}
+
+TEST_F(Machine, ClearUsesCurrentAttributeAndHomesCursor) {
+    ConGotoXY(40, 12);
+    ConSetAttr(0x4F);
+    ConClear();
+    EXPECT_EQ(HeadlessAttr(1, 1), 0x4F);
+    EXPECT_EQ(HeadlessAttr(80, 25), 0x4F);
+    EXPECT_EQ(HeadlessChar(80, 25), ' ');
+    EXPECT_EQ(PcVideo().cursorX, 1);
+    EXPECT_EQ(PcVideo().cursorY, 1);
+}
+
+TEST_F(Machine, WriteScreenCopiesCellsFromTopLeft) {
+    std::string cells = "A\x1e" "B\x2f";
+    ConWriteScreen(cells.data(), 4);
+    EXPECT_EQ(HeadlessChar(1, 1), 'A');
+    EXPECT_EQ(HeadlessAttr(1, 1), 0x1E);
+    EXPECT_EQ(HeadlessChar(2, 1), 'B');
+    EXPECT_EQ(HeadlessAttr(3, 1), 0x07);
+}
+
+TEST_F(Machine, KeyQueueAndScript) {
+    HeadlessTypeAhead({'1', 0, 72});
+    HeadlessScriptKeys("x");
+    EXPECT_TRUE(KeyPressed());
+    EXPECT_EQ(KeyGet(), '1');
+    EXPECT_EQ(KeyGet(), 0);
+    EXPECT_EQ(KeyGet(), 72);
+    EXPECT_FALSE(KeyPressed());  // a scripted key arrives only when the program waits
+    EXPECT_EQ(KeyGet(), 'x');
+    EXPECT_THROW(KeyGet(), HeadlessKeysExhausted);
+}
+
+TEST_F(Machine, FarHeapCountsExactly) {
+    HeadlessReset(1000);
+    EXPECT_EQ(FarCoreLeft(), 1000u);
+    EXPECT_EQ(FarAlloc(0), nullptr);
+    uint8_t* a = FarAlloc(600);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(FarCoreLeft(), 400u);
+    EXPECT_EQ(FarAlloc(401), nullptr);
+    uint8_t* b = FarAlloc(400);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(FarCoreLeft(), 0u);
+    FarFree(a);
+    EXPECT_EQ(FarCoreLeft(), 600u);
+    FarFree(nullptr);
+    HeadlessReset();
+    EXPECT_EQ(FarCoreLeft(), FAR_HEAP_DEFAULT);
+}
+
+TEST_F(Machine, StdPrintWritesLfAsCrLf) {
+    StdPrint("a\nb%s\n", "c");
+    EXPECT_EQ(HeadlessStdout(), "a\r\nbc\r\n");
+}
+
+TEST_F(Machine, StdPrintOnTheConsoleGoesIntoVideoMemory) {
+    HeadlessSetStdoutIsConsole(true);
+    StdPrint("one\ntwo");
+    EXPECT_EQ(HeadlessStdout(), "");
+    EXPECT_EQ(HeadlessRowText(1, 1, 3), "one");
+    EXPECT_EQ(HeadlessRowText(2, 1, 3), "two");
+}
+
+struct CommandLineCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> passed;
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, BuildsAsDosDoes) {
+    std::vector<const char*> argv{"PROG"};
+    for (const auto& a : GetParam().args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    EXPECT_EQ(PcCommandLineArgs(argv.data()), GetParam().passed);
+}
+
+const std::string s125(125, 'x');
+const std::string s124(124, 'x');
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(CommandLineCase{"none", {}, {}}, CommandLineCase{"two", {"A", "B"}, {"A", "B"}},
+                      // one argument of 125 characters costs exactly 126
+                      CommandLineCase{"at the limit", {s125, "Z"}, {s125}},
+                      CommandLineCase{"under the limit", {s124}, {s124}},
+                      CommandLineCase{"over the limit", {std::string(126, 'x'), "B"}, {}},
+                      CommandLineCase{"the first that does not fit ends it", {s124, "A", "B"}, {s124}},
+                      CommandLineCase{"empty argument ends it", {"A", "", "B"}, {"A"}}),
+    [](const auto& param_info) {
+        std::string n = param_info.param.what;
+        for (char& c : n)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+TEST_F(Machine, FileNamesMatchWithoutRegardToCase) {
+    TempDir dir;
+    WriteFile("menu.shl", "lower");
+    WriteFile("Both.shl", "one");
+    WriteFile("BOTH.SHL", "two");
+    WriteFile("twin.shl", "a");
+    WriteFile("TWIN.shl", "b");
+    EXPECT_EQ(PcResolveName("MENU.SHL"), "menu.shl");
+    EXPECT_EQ(PcResolveName("BOTH.SHL"), "BOTH.SHL");  // the exact name wins
+    EXPECT_EQ(PcResolveName("Twin.SHL"), "");           // two candidates: neither
+    EXPECT_EQ(PcResolveName("absent"), "");
+    int f = FileOpenRead("MENU.SHL");
+    ASSERT_GE(f, 0);
+    EXPECT_EQ(FileLength(f), 5u);
+    FileClose(f);
+}
+
+TEST_F(Machine, OnlyPlainFilesOpen) {
+    TempDir dir;
+    ASSERT_EQ(mkdir("DIR.SHL", 0755), 0);
+    EXPECT_EQ(FileOpenRead("DIR.SHL"), -1);
+}
+
+TEST_F(Machine, ExecPassesTheProgramPathAndTheFittingArguments) {
+    TempDir dir;
+    WriteFile("game.exe", "#!/bin/sh\n");
+    const char* argv[] = {"START", "A", "", "B", nullptr};
+    RunEnd end = RunHeadless([&] { return ExecProgram("GAME.EXE", argv); });
+    ASSERT_EQ(end.kind, RunEnd::EXECED);
+    EXPECT_EQ(end.exec.path, "game.exe");
+    EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"game.exe", "A"}));
+}
+
+TEST_F(Machine, ExecFailsForMissingProgramsAndPaths) {
+    TempDir dir;
+    const char* argv[] = {"START", nullptr};
+    EXPECT_EQ(ExecProgram("NONE.EXE", argv), -1);
+    EXPECT_EQ(ExecProgram("/bin/sh", argv), -1);
+    EXPECT_TRUE(HeadlessExecCalls().empty());
+}
+
+}  // namespace
