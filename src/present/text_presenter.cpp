@@ -13,7 +13,7 @@ namespace {
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_ESC = 27;
 constexpr int FOOTER_ROW = 25;  // every run of a footer line goes here
-constexpr int RUN_LIMIT = 150;  // the output buffer of the original held shorter runs only
+constexpr int RUN_LIMIT = 150;  // kept from the original program, whose line buffer held 150 bytes
 
 // The footer lines, drawn by a nested call under every page in the modes that have one. The
 // presenter never writes into a text, so these constant strings can stand as its text.
