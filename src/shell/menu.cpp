@@ -1,10 +1,96 @@
-// Placeholder until the menu loop lands: shows the background and ends on a key.
-#include "machine/console.h"
+// The menu loop: shows the menu over the background and acts on the choice, for ever. The run
+// ends only when a launch replaces the process, or through ShellError.
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "machine/system.h"
+#include "present/text_presenter.h"
 #include "shell/shell.h"
 
-void MenuLoop() {
+#ifndef TEXTSHELL_LAUNCH_TOKEN
+#error "TEXTSHELL_LAUNCH_TOKEN must be set by the build"
+#endif
+
+namespace {
+
+constexpr int MENU_QUICK = 1, MENU_INSTRUCT = 2, MENU_PRODUCTS = 3, MENU_PRINT = 4, MENU_GAME = 5, MENU_QUIT = 6;
+
+void SetWindow(PresenterState& record) {
+    record.left = 5;
+    record.top = 3;
+    record.right = 75;
+    record.bottom = 22;
+}
+
+void ShowDocument(ResourceId id) {
+    PrepareDocument(shellData.data[id], shellData.size[id]);
     RestoreBackground();
-    KeyGet();
-    Terminate(0);
+    // The colours are not set again: the document starts in the record's, as the menu left them.
+    TextPresenter(&shellData.document, MODE_READ);
+}
+
+[[noreturn]] void LaunchGame() {
+    std::vector<const char*> argv(shellData.argv, shellData.argv + shellData.argc);
+    argv.push_back(TEXTSHELL_LAUNCH_TOKEN);
+    argv.push_back("/NODR");
+    argv.push_back(nullptr);
+    // A NUL inside NAME.SHL would cut the name short and name some other program: never run it.
+    if (std::memchr(shellData.data[RES_NAME], 0, shellData.size[RES_NAME]) == nullptr)
+        ExecProgram(shellData.exeName, argv.data());
+    ShellError("SHELL ERROR : Couldn't find executable %s\n", shellData.exeName);
+}
+
+[[noreturn]] void LaunchEndScreen() {
+    const char* argv[] = {shellData.argv[0], "LAST.SHL", "ENDSCN.SCN", nullptr};
+    ExecProgram("LOADSCN.EXE", argv);
+    ShellError("SHELL ERROR : Couldn't find executable %s.\n", "LOADSCN.EXE");
+}
+
+}  // namespace
+
+void PrepareDocument(uint8_t* buffer, uint32_t size) {
+    PresenterState& doc = shellData.document;
+    doc.text = buffer;
+    doc.pages[0] = buffer;
+    buffer[size - 1] = 0;
+    IndexPages(&doc);
+}
+
+void MenuLoop() {
+    SetWindow(shellData.document);
+    SetWindow(shellData.dialogue);
+    shellData.dialogue.backColor = 7;
+    shellData.dialogue.textColor = 0;
+    for (;;) {
+        shellData.document.backColor = 7;
+        shellData.document.textColor = 0;
+        PrepareDocument(shellData.data[RES_MENU], shellData.size[RES_MENU]);
+        RestoreBackground();
+        int choice = TextPresenter(&shellData.document, MODE_MENU);
+        switch (choice) {
+        case MENU_QUICK:
+            ShowDocument(RES_QUICK);
+            break;
+        case MENU_INSTRUCT:
+            ShowDocument(RES_INSTRUCT);
+            break;
+        case MENU_PRODUCTS:
+            ShowDocument(RES_PRODUCTS);
+            break;
+        case MENU_PRINT:
+            PrintDialogue();
+            break;
+        case MENU_GAME:
+            LaunchGame();
+        case MENU_QUIT:
+            LaunchEndScreen();
+        case 0:
+            // The presenter gives 0 only when the menu stopped without reaching a page end (^XX
+            // or the end of its text); redrawing it would loop for ever without a key.
+            ShellError("SHELL ERROR : MENU.SHL has no page end.\n");
+        default:
+            break;
+        }
+    }
 }

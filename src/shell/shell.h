@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "present/presenter_state.h"
+
 /// The resource files, in the order they load.
 enum ResourceId { RES_BKGND, RES_MENU, RES_PRODUCTS, RES_INSTRUCT, RES_QUICK, RES_ORDER, RES_NAME, RES_COUNT };
 
@@ -20,6 +22,8 @@ struct ShellData {
     char exeName[13];           ///< NAME.SHL's bytes + ".EXE", NUL-ended
     int argc;                   ///< the shell's own argument count, program name included
     const char* const* argv;    ///< the shell's own argument vector, null-ended
+    PresenterState document;    ///< the menu, the documents shown from it and the printed ones
+    PresenterState dialogue;    ///< the print dialogue's screens; never indexed
 };
 extern ShellData shellData;
 
@@ -39,3 +43,10 @@ void RestoreBackground();
 
 /// The menu loop; never returns.
 [[noreturn]] void MenuLoop();
+
+/// Readies the document record to show or print a loaded document: the text starts at buffer,
+/// its last byte becomes the end-of-text NUL, and its pages are indexed.
+void PrepareDocument(uint8_t* buffer, uint32_t size);
+
+/// The print dialogue of menu choice 4; returns when it is over.
+void PrintDialogue();
