@@ -1,0 +1,157 @@
+// The menu loop driven headless: choices, documents, launches and their failures.
+#include <gtest/gtest.h>
+
+#include "machine/console.h"
+#include "machine/headless.h"
+#include "shell/shell.h"
+#include "support.h"
+
+namespace {
+
+const std::string TOKEN = TEXTSHELL_LAUNCH_TOKEN;
+constexpr int ESC = 27;
+
+class Menu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HeadlessReset();
+        WriteResourceSet("^CEMENU\r\n^EP\r\n");
+        WriteFile("GAME.EXE", "game");
+        WriteFile("LOADSCN.EXE", "viewer");
+    }
+    TempDir dir;
+};
+
+TEST_F(Menu, EscLaunchesTheEndScreenViewerWithItsTwoArguments) {
+    HeadlessScriptKeys({ESC});
+    RunEnd end = RunShell({"A", "B"});
+    ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+    EXPECT_EQ(end.exec.path, "LOADSCN.EXE");
+    EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"LOADSCN.EXE", "LAST.SHL", "ENDSCN.SCN"}));
+    // The screen is left as it was: the menu, with the cursor hidden.
+    EXPECT_EQ(HeadlessRowText(3, 39, 42), "MENU");
+    EXPECT_EQ(PcVideo().cursorShape, CURSOR_HIDDEN);
+}
+
+struct LaunchCase {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> passed;  ///< what the game receives after its own name
+};
+
+class GameLaunch : public Menu, public ::testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(GameLaunch, PassesTheArgumentsTheTokenAndNodr) {
+    HeadlessScriptKeys("5");
+    RunEnd end = RunShell(GetParam().args);
+    ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+    EXPECT_EQ(end.exec.path, "GAME.EXE");
+    std::vector<std::string> expected{"GAME.EXE"};
+    expected.insert(expected.end(), GetParam().passed.begin(), GetParam().passed.end());
+    EXPECT_EQ(end.exec.argv, expected);
+    EXPECT_EQ(HeadlessRowText(3, 39, 42), "MENU");
+}
+
+// The user's arguments cost 1 + length each; the token costs 8 and "/NODR" 6, within 126.
+const std::string a111(111, 'a');  // costs 112: token and /NODR fit exactly
+const std::string a112(112, 'a');  // costs 113: /NODR no longer fits
+const std::string a118(118, 'a');  // costs 119: neither fits
+const std::string a117(117, 'a');  // costs 118: the token fits exactly, /NODR does not
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameLaunch,
+    ::testing::Values(LaunchCase{"no_arguments", {}, {TOKEN, "/NODR"}},
+                      LaunchCase{"two_arguments", {"A", "B"}, {"A", "B", TOKEN, "/NODR"}},
+                      LaunchCase{"not_quite_a_switch", {"/VERBOSE"}, {"/VERBOSE", TOKEN, "/NODR"}},
+                      LaunchCase{"at_the_limit", {a111}, {a111, TOKEN, "/NODR"}},
+                      LaunchCase{"just_over", {a112}, {a112, TOKEN}},
+                      LaunchCase{"token_fits_exactly", {a117}, {a117, TOKEN}},
+                      LaunchCase{"neither_fits", {a118}, {a118}},
+                      LaunchCase{"empty_argument_ends_the_list", {"A", "", "B"}, {"A"}}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
+TEST_F(Menu, LaunchFailuresHaveTheirOwnMessages) {
+    std::remove("GAME.EXE");
+    std::remove("LOADSCN.EXE");
+    HeadlessScriptKeys("5");
+    RunEnd end = RunShell({});
+    EXPECT_EQ(end.kind, RunEnd::EXITED);
+    EXPECT_EQ(end.code, 0);
+    EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : Couldn't find executable GAME.EXE\r\n");
+
+    HeadlessReset();
+    HeadlessScriptKeys({ESC});
+    end = RunShell({});
+    EXPECT_EQ(end.kind, RunEnd::EXITED);
+    EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : Couldn't find executable LOADSCN.EXE.\r\n");
+    EXPECT_EQ(PcVideo().cursorShape, CURSOR_NORMAL);
+}
+
+TEST_F(Menu, ANulInTheNameFileNeverRunsAnotherProgram) {
+    WriteFile("NAME.SHL", std::string("GAME\0X", 6));
+    WriteFile("GAME", "a different program");
+    HeadlessScriptKeys("5");
+    RunEnd end = RunShell({});
+    EXPECT_EQ(end.kind, RunEnd::EXITED);
+    EXPECT_TRUE(HeadlessExecCalls().empty());
+    EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : Couldn't find executable GAME\r\n");
+}
+
+TEST_F(Menu, OtherKeysDoNothing) {
+    HeadlessScriptKeys({'0', '6', 'x', 13, ' ', 0, 72, '9'});
+    RunEnd end = RunShell({});
+    EXPECT_EQ(end.kind, RunEnd::KEYS_EXHAUSTED);
+    EXPECT_TRUE(HeadlessExecCalls().empty());
+    EXPECT_EQ(HeadlessRowText(3, 39, 42), "MENU");
+}
+
+TEST_F(Menu, MenuWithoutPageEndEndsTheRun) {
+    for (const char* menu : {"No page end\r\n", "Stops here^XX\r\n^EP\r\n"}) {
+        HeadlessReset();
+        WriteFile("MENU.SHL", menu);
+        HeadlessScriptKeys("1");
+        RunEnd end = RunShell({});
+        EXPECT_EQ(end.kind, RunEnd::EXITED) << menu;
+        EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : MENU.SHL has no page end.\r\n");
+        EXPECT_EQ(HeadlessScriptLeft(), 1);  // it ended without waiting for a key
+    }
+}
+
+TEST_F(Menu, DocumentsAreReadAndEscBringsTheMenuBack) {
+    WriteFile("INSTRUCT.SHL", "First page\r\n^EP\r\nSecond page\r\n^EP\r\nThird page\r\n^EP\r\n");
+    HeadlessRecordFrames(true);
+    // 2 opens the instructions; PgDn, PgDn, PgDn (no fourth page), Up; Esc; then the menu waits.
+    HeadlessScriptKeys({'2', 0, 81, 0, 81, 0, 81, 0, 72, ESC});
+    RunEnd end = RunShell({});
+    EXPECT_EQ(end.kind, RunEnd::KEYS_EXHAUSTED);
+    const auto& frames = HeadlessFrames();
+    auto shows = [](const std::string& frame, const std::string& text) { return frame.find(text) != std::string::npos; };
+    std::vector<std::string> seen;
+    for (const auto& f : frames) {
+        for (const char* page : {"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"})
+            if (shows(f, page) && (seen.empty() || seen.back() != page)) seen.push_back(page);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3", "Page 2 of 3"}));
+    // Back at the menu, drawn afresh over the background in the record's colours.
+    EXPECT_EQ(HeadlessRowText(3, 39, 42), "MENU");
+    EXPECT_EQ(HeadlessAttr(39, 3), 0x70);
+    EXPECT_EQ(HeadlessChar(6, 4), 0xB1);  // the page text is gone: background again
+    EXPECT_EQ(HeadlessRowText(25, 6, 27), "Press number to select");
+}
+
+TEST_F(Menu, OnePageDocumentWaitsForAnyKey) {
+    HeadlessScriptKeys({'1', 'q'});
+    RunEnd end = RunShell({});
+    EXPECT_EQ(end.kind, RunEnd::KEYS_EXHAUSTED);
+    EXPECT_EQ(HeadlessRowText(3, 39, 42), "MENU");
+    // The last byte of the file (the LF after ^EP) is never shown: nothing below the menu row.
+    EXPECT_EQ(HeadlessChar(6, 4), 0xB1);
+}
+
+TEST_F(Menu, PrintChoiceReturnsToTheMenu) {
+    HeadlessScriptKeys({'4', ESC});
+    RunEnd end = RunShell({});
+    EXPECT_EQ(end.kind, RunEnd::EXECED);
+    EXPECT_EQ(end.exec.path, "LOADSCN.EXE");
+}
+
+}  // namespace
