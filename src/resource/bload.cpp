@@ -32,10 +32,11 @@ uint32_t FileSizeByName(const char* name) {
     return length;
 }
 
-int LoadWholeFile(const char* name, uint8_t** slot) {
+int LoadWholeFile(const char* name, uint8_t** slot, uint32_t* lengthRead) {
     int file = FileOpenRead(name);
     if (file < 0) return 0;
     uint32_t length = FileLength(file);
+    if (lengthRead != nullptr) *lengthRead = length;
     if (*slot == nullptr) {
         *slot = FarAlloc(length);
         if (*slot == nullptr) {

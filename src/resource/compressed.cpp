@@ -1,8 +1,78 @@
-// Until the decoder lands, a compressed resource cannot be loaded.
 #include "resource/compressed.h"
 
+#include "machine/system.h"
+#include "resource/bload.h"
+#include "resource/lzh.h"
 #include "shell/shell.h"
 
+namespace {
+
+uint32_t ReadLe(const uint8_t* p, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+    return value;
+}
+
+// Reads the header fields that follow the magic; whatever the file lacks stays 0.
+ResourceHeader ReadHeader(int file, ContainerKind kind) {
+    ResourceHeader header{};
+    uint8_t bytes[10] = {};
+    if (kind == CONTAINER_COMP) {
+        FileRead(file, bytes, 4);
+        header.method = 1;
+        header.expandedSize = ReadLe(bytes, 4);
+    } else {
+        FileRead(file, bytes, 10);
+        header.method = static_cast<uint16_t>(ReadLe(bytes, 2));
+        header.expandedSize = ReadLe(bytes + 2, 4);
+        header.packedSize = ReadLe(bytes + 6, 4);
+    }
+    return header;
+}
+
+}  // namespace
+
 uint32_t BLoadCompressed(int file, ContainerKind kind, const char* name, uint8_t** slot) {
-    ShellError("BLoad() - Unrecognized/Supported compression");
+    uint32_t size = FileSizeByName(name);  // the whole container, header included
+    ResourceHeader header = ReadHeader(file, kind);
+    uint32_t dataOffset = kind == CONTAINER_COMP ? COMP_DATA_OFFSET : CMP1_DATA_OFFSET;
+
+    // An output block beyond 64 KB could not stay within its segment; refuse it before
+    // anything is allocated rather than let the data wrap around inside it.
+    if (header.expandedSize > EXPANDED_SIZE_LIMIT)
+        ShellError("BLoad() - Expanded size over 64K not supported");
+
+    *slot = FarAlloc(header.expandedSize);
+    if (*slot == nullptr) return 0;
+    uint32_t result = header.expandedSize;
+
+    uint32_t free = FarCoreLeft();
+    PtrSlot sink;
+    sink.far = *slot;
+    if (free >= 2u * size || header.method == 0) {
+        uint8_t* copy = nullptr;
+        uint32_t copyLength = 0;
+        if (!LoadWholeFile(name, &copy, &copyLength)) {
+            FarFree(copy);
+            return 0;
+        }
+        if (header.method != METHOD_LZH) ShellError("BLoad() - Unrecognized/Supported compression");
+        // The header's packedSize is not trusted to lie within the copy: past the copy's end
+        // the decoder gets zero bits, as it does past packedSize.
+        uint32_t start = copyLength > dataOffset ? dataOffset : copyLength;
+        uint32_t available = copyLength - start;
+        PtrSlot source;
+        source.far = copy + start;
+        LzhExpand(&source, &sink, header.expandedSize,
+                  header.packedSize < available ? header.packedSize : available, PTR_IN_FAR | PTR_OUT_FAR);
+        FarFree(copy);
+    } else {
+        if (header.method != METHOD_LZH) ShellError("BLoad() - Unrecognized/Supported compression");
+        // Decoding straight from the file is not served: the first byte it asks for ends the
+        // process with the reject. Kept: it is what a short far heap has always led to.
+        PtrSlot source;
+        source.handle = file;
+        LzhExpand(&source, &sink, header.expandedSize, header.packedSize, PTR_IN_HANDLE | PTR_OUT_FAR);
+    }
+    return result;
 }
