@@ -40,6 +40,11 @@ const std::vector<ReferenceVector>& ReferenceVectors() {
     return vectors;
 }
 
+std::string LicenseText() {
+    const ReferenceVector& v = ReferenceVectors()[0];
+    return ExpandFromMemory(StreamOf(v.container), v.expandedSize, v.packedSize);
+}
+
 std::string MakeCmp1(uint16_t method, uint32_t expandedSize, uint32_t packedSize, const std::string& stream) {
     std::string s = "CMP1";
     PutLe(s, method, 2);

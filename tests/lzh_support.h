@@ -17,6 +17,9 @@ struct ReferenceVector {
 /// The three reference streams, read from the source tree.
 const std::vector<ReferenceVector>& ReferenceVectors();
 
+/// English text: the expansion of the license-apache reference stream (11358 bytes).
+std::string LicenseText();
+
 /// A "CMP1" container: header with the given fields, then stream.
 std::string MakeCmp1(uint16_t method, uint32_t expandedSize, uint32_t packedSize, const std::string& stream);
 
