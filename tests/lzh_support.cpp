@@ -71,7 +71,9 @@ std::string ExpandFromMemory(const std::string& stream, uint32_t expandedSize, u
 }
 
 uint32_t LoadThroughBLoad(const std::string& bytes, std::string* loaded) {
-    std::vector<PcMemoryFile> files{{"NAME.SHL", std::vector<uint8_t>(bytes.begin(), bytes.end())}};
+    // Kept beyond the call: a fatal end leaves the PC still pointing at them.
+    static std::vector<PcMemoryFile> files;
+    files = {{"NAME.SHL", std::vector<uint8_t>(bytes.begin(), bytes.end())}};
     PcUseMemoryFiles(&files);
     uint8_t* slot = nullptr;
     uint32_t size = BLoad("NAME.SHL", &slot);

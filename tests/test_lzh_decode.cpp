@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "lzh_support.h"
+#include "machine/console.h"
 #include "machine/headless.h"
 #include "machine/system.h"
 #include "resource/lzh.h"
@@ -93,6 +94,83 @@ TEST_F(LzhDecode, StreamSourcesAndSinksThroughBuffersOfAnySize) {
             std::fclose(out);
         }
     }
+}
+
+// Every pairing of a far and a stream side decodes the same bytes.
+TEST_F(LzhDecode, FarAndStreamSidesMix) {
+    const ReferenceVector& v = ReferenceVectors()[0];
+    std::string stream = StreamOf(v.container);
+    for (uint16_t kinds : {uint16_t{PTR_IN_FAR | PTR_OUT_STREAM}, uint16_t{PTR_IN_STREAM | PTR_OUT_FAR}}) {
+        SCOPED_TRACE(kinds);
+        std::vector<char> inBuffer(512), outBuffer(512);
+        std::FILE* in = StreamWithBuffer(inBuffer, stream);
+        std::FILE* out = StreamWithBuffer(outBuffer, "");
+        std::vector<uint8_t> inFar(stream.begin(), stream.end()), outFar(v.expandedSize);
+        PtrSlot source, sink;
+        source.stream = in;
+        source.far = inFar.data();
+        sink.stream = out;
+        sink.far = outFar.data();
+        EXPECT_EQ(LzhExpand(&source, &sink, v.expandedSize, v.packedSize, kinds), v.expandedSize);
+        std::string result = (kinds & PTR_OUT_MASK) == PTR_OUT_FAR ? std::string(outFar.begin(), outFar.end()) : ReadAll(out);
+        EXPECT_EQ(Sha256Hex(result), v.sha256);
+        std::fclose(in);
+        std::fclose(out);
+    }
+}
+
+// A source kind without a meaning gives zero bytes and moves nothing; a sink kind without a
+// meaning swallows the bytes; neither ends the process.
+TEST_F(LzhDecode, KindsWithoutAMeaning) {
+    const ReferenceVector& v = ReferenceVectors()[1];
+    std::string stream = StreamOf(v.container);
+    std::string zeros = ExpandFromMemory(std::string(v.packedSize, '\0'), 1000, v.packedSize);
+    for (uint16_t sourceKind : {0x0, 0x3, 0x8, 0xF}) {
+        std::vector<uint8_t> in(stream.begin(), stream.end()), out(1000);
+        PtrSlot source, sink;
+        source.far = in.data();
+        sink.far = out.data();
+        EXPECT_EQ(LzhExpand(&source, &sink, 1000, v.packedSize, PTR_OUT_FAR | sourceKind), 1000u);
+        EXPECT_EQ(source.far, in.data());
+        EXPECT_EQ(std::string(out.begin(), out.end()), zeros);
+    }
+    for (uint16_t sinkKind : {0x000, 0x300, 0x500, 0xF00}) {
+        std::vector<uint8_t> in(stream.begin(), stream.end());
+        PtrSlot source, sink;
+        source.far = in.data();
+        EXPECT_EQ(LzhExpand(&source, &sink, v.expandedSize, v.packedSize, PTR_IN_FAR | sinkKind), v.expandedSize);
+        EXPECT_EQ(sink.far, nullptr);
+        EXPECT_EQ(source.far, in.data() + v.packedSize);
+    }
+}
+
+// A file handle as source, and the sink kinds 0x0100 and 0x0800, end the process at their
+// first byte with the reject message on standard output; the screen stays as it was.
+TEST_F(LzhDecode, RejectedKinds) {
+    const ReferenceVector& v = ReferenceVectors()[0];
+    std::string stream = StreamOf(v.container);
+    for (uint16_t kinds : {uint16_t{PTR_IN_HANDLE | PTR_OUT_FAR}, uint16_t{PTR_IN_FAR | PTR_OUT_REJECT1},
+                           uint16_t{PTR_IN_FAR | PTR_OUT_REJECT2}, uint16_t{PTR_IN_HANDLE | PTR_OUT_REJECT1}}) {
+        SCOPED_TRACE(kinds);
+        HeadlessReset();
+        ConPrint("before");
+        std::vector<uint8_t> in(stream.begin(), stream.end()), out(v.expandedSize);
+        PtrSlot source, sink;
+        source.far = in.data();
+        source.handle = 3;
+        sink.far = out.data();
+        RunEnd end = RunHeadless([&] { return static_cast<int>(LzhExpand(&source, &sink, v.expandedSize, v.packedSize, kinds)); });
+        EXPECT_EQ(end.kind, RunEnd::EXITED);
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(HeadlessStdout(), "WritePtr - unsupported ptr type\r\n");
+        EXPECT_EQ(HeadlessRowText(1, 1, 6), "before");
+    }
+    // A handle that is never asked for a byte is never rejected.
+    std::vector<uint8_t> out(10);
+    PtrSlot source, sink;
+    sink.far = out.data();
+    EXPECT_EQ(LzhExpand(&source, &sink, 10, 0, PTR_IN_HANDLE | PTR_OUT_FAR), 10u);
+    EXPECT_EQ(LzhExpand(&source, &sink, 0, 100, PTR_IN_HANDLE | PTR_OUT_REJECT1), 0u);
 }
 
 }  // namespace

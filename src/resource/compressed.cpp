@@ -40,7 +40,7 @@ uint32_t BLoadCompressed(int file, ContainerKind kind, const char* name, uint8_t
     // An output block beyond 64 KB could not stay within its segment; refuse it before
     // anything is allocated rather than let the data wrap around inside it.
     if (header.expandedSize > EXPANDED_SIZE_LIMIT)
-        ShellError("BLoad() - Expanded size over 64K not supported");
+        ShellError("BLoad() - %s expands to more than 64K!", name);
 
     *slot = FarAlloc(header.expandedSize);
     if (*slot == nullptr) return 0;
