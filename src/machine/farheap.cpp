@@ -10,7 +10,9 @@ namespace {
 uint32_t capacity = FAR_HEAP_DEFAULT;
 uint32_t granted = 0;
 std::unordered_map<void*, uint32_t>& Blocks() {
-    static std::unordered_map<void*, uint32_t> blocks;
+    // Never destroyed: blocks that a process holds at its end are still its own, not leaks,
+    // and the leak checker runs after static destructors.
+    static auto& blocks = *new std::unordered_map<void*, uint32_t>;
     return blocks;
 }
 }  // namespace
