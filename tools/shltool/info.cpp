@@ -1,0 +1,86 @@
+// shltool info FILE...: what each resource file is, and what keeps the shell from loading it.
+#include <cstdio>
+#include <iostream>
+
+#include "shltool.h"
+
+namespace {
+
+const char* const HELP =
+    "usage: shltool info FILE...\n"
+    "Shows for each file its container (raw, \"COMP\" or \"CMP1\"), the method, the sizes and\n"
+    "the ratio of the file to the bytes it expands to, and lists every problem that keeps\n"
+    "the shell from loading it. Exit status 1 when a file is unreadable or has a problem.\n";
+
+uint32_t Le(const std::string& s, size_t at, size_t bytes) {
+    uint32_t v = 0;
+    for (size_t i = bytes; i-- > 0;)
+        v = v << 8 | (at + i < s.size() ? static_cast<uint8_t>(s[at + i]) : 0u);
+    return v;
+}
+
+std::string Ratio(uint64_t file, uint64_t expanded) {
+    if (expanded == 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f%%", 100.0 * static_cast<double>(file) / static_cast<double>(expanded));
+    return text;
+}
+
+// Describes one file; returns the problems found.
+std::vector<std::string> Describe(const std::string& path, const std::string& bytes) {
+    std::vector<std::string> problems;
+    const uint64_t length = bytes.size();
+    if (length > 65535) problems.push_back("over 65,535 bytes: the shell cannot read it at once");
+    std::string magic = bytes.substr(0, 4);
+    if (magic != "COMP" && magic != "CMP1") {
+        std::cout << path << ": raw, " << Count(length) << " bytes\n";
+        if (length == 0) problems.push_back("empty: the shell cannot load an empty file");
+        return problems;
+    }
+    if (magic == "COMP") {
+        uint32_t expanded = Le(bytes, 4, 4);
+        std::cout << path << ": \"COMP\" container, expanded " << Count(expanded) << " bytes, file " << Count(length)
+                  << " bytes\n";
+        problems.push_back("\"COMP\" containers are never loaded: the shell stops with "
+                           "\"BLoad() - Unrecognized/Supported compression\"");
+        return problems;
+    }
+    uint32_t method = Le(bytes, 4, 2), expanded = Le(bytes, 6, 4), packed = Le(bytes, 10, 4);
+    std::cout << path << ": \"CMP1\" container, method " << method << (method == 2 ? " (LZH)" : "") << ", expanded "
+              << Count(expanded) << " bytes, packed " << Count(packed) << " bytes, file " << Count(length)
+              << " bytes, ratio " << Ratio(length, expanded) << "\n";
+    if (length < 14) problems.push_back("the 14-byte header is cut short; the missing fields read as 0");
+    if (method != 2) problems.push_back("method " + std::to_string(method) + " is not decoded: only method 2 is");
+    if (expanded == 0) problems.push_back("expanded size 0: the shell cannot load it");
+    if (expanded > 65535) problems.push_back("expands to more than 65,535 bytes: the shell refuses it");
+    if (length >= 14 && packed > length - 14)
+        problems.push_back("the stream is cut short: the header promises " + Count(packed) + " bytes, the file holds " +
+                           Count(length - 14));
+    return problems;
+}
+
+}  // namespace
+
+int CommandInfo(const std::vector<std::string>& args) {
+    if (AsksForHelp(args)) {
+        std::cout << HELP;
+        return EXIT_DONE;
+    }
+    if (args.empty()) {
+        std::cerr << HELP;
+        return EXIT_USAGE;
+    }
+    int status = EXIT_DONE;
+    for (const auto& path : args) {
+        std::string bytes, error;
+        if (!ReadWholeFile(path, bytes, error)) {
+            status = Fail(EXIT_BAD_INPUT, error);
+            continue;
+        }
+        for (const auto& problem : Describe(path, bytes)) {
+            std::cout << "  problem: " << problem << "\n";
+            status = EXIT_BAD_INPUT;
+        }
+    }
+    return status;
+}

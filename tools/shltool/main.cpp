@@ -1,0 +1,52 @@
+// shltool: packs, unpacks and describes resource files of the shell.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "shltool.h"
+
+namespace {
+
+struct Command {
+    const char* name;   // the command word
+    const char* usage;  // its arguments
+    const char* what;   // one line on what it does
+    int (*run)(const std::vector<std::string>& args);
+};
+
+const Command COMMANDS[] = {
+    {"pack", "IN OUT", "store IN as a compressed \"CMP1\" file OUT", CommandPack},
+    {"unpack", "IN OUT", "write the bytes that the shell loads from IN (raw or \"CMP1\") to OUT", CommandUnpack},
+    {"info", "FILE...", "show each file's container, method, sizes and ratio", CommandInfo},
+};
+
+void PrintHelp(std::ostream& out) {
+    out << "usage: shltool COMMAND ARGS...\n\nCommands:\n";
+    for (const auto& c : COMMANDS) {
+        std::string head = std::string(c.name) + " " + c.usage;
+        out << "  " << head << std::string(head.size() < 18 ? 18 - head.size() : 1, ' ') << c.what << "\n";
+    }
+    out << "\n'shltool COMMAND --help' tells more about a command.\n"
+           "Exit status: 0 done; 1 bad input (a file missing, unreadable or not loadable by the\n"
+           "shell, or a problem found); 2 usage error, or an output that could not be written.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        PrintHelp(std::cerr);
+        return EXIT_USAGE;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintHelp(std::cout);
+        return EXIT_DONE;
+    }
+    for (const auto& c : COMMANDS) {
+        if (args[0] == c.name) return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    Fail(EXIT_USAGE, "unknown command '" + args[0] + "'");
+    PrintHelp(std::cerr);
+    return EXIT_USAGE;
+}

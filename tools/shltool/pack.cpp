@@ -1,0 +1,64 @@
+// shltool pack IN OUT: stores a resource file as a "CMP1" container (method 2, LZH).
+#include <cstdio>
+#include <iostream>
+
+#include "resource/lzh.h"
+#include "resource/lzh_pack.h"
+#include "shltool.h"
+
+namespace {
+
+const char* const HELP =
+    "usage: shltool pack IN OUT\n"
+    "Stores IN as a compressed \"CMP1\" container (method 2, LZH) in OUT, which the shell\n"
+    "loads back to exactly the bytes of IN. IN must hold 1 to 65,535 bytes, and the\n"
+    "container must stay within the 65,535 bytes that the shell reads at once; a file\n"
+    "that does not shrink enough is better stored raw.\n";
+
+constexpr size_t SHELL_READ_LIMIT = 65535;
+
+}  // namespace
+
+int CommandPack(const std::vector<std::string>& args) {
+    if (AsksForHelp(args)) {
+        std::cout << HELP;
+        return EXIT_DONE;
+    }
+    if (args.size() != 2) {
+        std::cerr << HELP;
+        return EXIT_USAGE;
+    }
+    const std::string& in = args[0];
+    const std::string& out = args[1];
+    std::string bytes, error;
+    if (!ReadWholeFile(in, bytes, error)) return Fail(EXIT_BAD_INPUT, error);
+    if (bytes.empty()) return Fail(EXIT_BAD_INPUT, in + " is empty: the shell cannot load an empty resource");
+    if (bytes.size() > SHELL_READ_LIMIT)
+        return Fail(EXIT_BAD_INPUT, in + " holds " + Count(bytes.size()) +
+                                        " bytes: the shell cannot load more than 65,535 bytes from one file");
+    if (bytes.compare(0, 4, "CMP1") == 0 || bytes.compare(0, 4, "COMP") == 0)
+        std::cerr << "shltool: note: " << in << " is a container already; the shell will load the container's "
+                  << "own bytes from " << out << "\n";
+
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    std::vector<uint8_t> container = LzhPackContainer(data, bytes.size());
+    if (container.size() > SHELL_READ_LIMIT)
+        return Fail(EXIT_BAD_INPUT, "packed, " + in + " would take " + Count(container.size()) +
+                                        " bytes, more than the shell can read at once: store it raw");
+
+    // Decode what was made before anyone relies on it.
+    std::vector<uint8_t> check(bytes.size());
+    PtrSlot source, sink;
+    source.far = container.data() + 14;
+    sink.far = check.data();
+    LzhExpand(&source, &sink, static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(container.size() - 14),
+              PTR_IN_FAR | PTR_OUT_FAR);
+    if (std::string(check.begin(), check.end()) != bytes)
+        return Fail(EXIT_USAGE, "internal error: the packed stream of " + in + " does not decode to it; nothing written");
+
+    if (!WriteWholeFile(out, std::string(container.begin(), container.end()), error)) return Fail(EXIT_USAGE, error);
+    char ratio[16];
+    std::snprintf(ratio, sizeof ratio, "%.1f%%", 100.0 * static_cast<double>(container.size()) / static_cast<double>(bytes.size()));
+    std::cout << in << ": " << Count(bytes.size()) << " -> " << Count(container.size()) << " bytes (" << ratio << ")\n";
+    return EXIT_DONE;
+}

@@ -1,0 +1,42 @@
+// shltool: the tool for people who make resource sets. One file per command; this header
+// holds what the commands share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr int EXIT_DONE = 0;       ///< everything went well
+constexpr int EXIT_BAD_INPUT = 1;  ///< an input is missing, unreadable or unloadable, or a problem was found
+constexpr int EXIT_USAGE = 2;      ///< a usage error, or an output that could not be written
+
+/// Each command takes its own arguments (without the command word) and returns the exit code.
+int CommandPack(const std::vector<std::string>& args);
+int CommandUnpack(const std::vector<std::string>& args);
+int CommandInfo(const std::vector<std::string>& args);
+
+/// Prints "shltool: message" on standard error and returns code.
+int Fail(int code, const std::string& message);
+
+/// True when args is exactly "--help" or "-h".
+bool AsksForHelp(const std::vector<std::string>& args);
+
+/// Reads a whole file into bytes. On failure returns false and puts the reason in error.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+/// Writes bytes to path, replacing it. On failure returns false and puts the reason in error;
+/// a half-written file is removed.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
+
+/// What the shell gets when it loads a file's bytes.
+struct ShellLoad {
+    bool loaded = false;    ///< BLoad returned a size
+    std::string bytes;      ///< the loaded bytes, when loaded
+    std::string message;    ///< the message the shell ends with, when a fatal path ends the load
+};
+
+/// Loads bytes through BLoad on a fresh headless PC with the shell's far memory, as the file
+/// name (without directory) would be loaded.
+ShellLoad LoadLikeTheShell(const std::string& name, const std::string& bytes);
+
+/// "12,345": a byte count with thousands separators.
+std::string Count(uint64_t n);
