@@ -109,18 +109,67 @@ unsigned LzhReadOffset(CallBits& bits) {
     return v * 64 + (i % 64);
 }
 
-inline unsigned LzhReadSymbol(FarBits& bits) {
-    if (bits.count < 32) bits.Refill();
+// LzhUpdateTree for the symbol whose walk just visited the slots path[0] (the root) to
+// end[-1] (its leaf). Until a node moves, the path is the chain of parent links, and reading
+// it instead keeps the loads of one level from waiting on the level below.
+__attribute__((always_inline)) inline void LzhUpdateAlong(unsigned symbol, const uint32_t* path, const uint32_t* end) {
+    if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT) {
+        LzhUpdateTree(tree, symbol);  // rebuilds first; the path is void then
+        return;
+    }
+    while (end != path) {
+        unsigned c = *--end;
+        unsigned k = ++tree.weight[c];
+        if (__builtin_expect(tree.weight[c + 1] < k, 0)) {
+            // A node moved: from here on only the parent links tell the way up.
+            for (c = tree.parent[LzhMoveUp(tree, c, k)]; c != 0; c = tree.parent[c]) {
+                k = ++tree.weight[c];
+                if (tree.weight[c + 1] < k) c = LzhMoveUp(tree, c, k);
+            }
+            return;
+        }
+    }
+}
+
+// The tree keeps the sibling property, so it is a Huffman tree of its weights; with every
+// weight at least 1 and the root at most 0x8000, no leaf lies deeper than 21 (a leaf at depth
+// d needs a root of at least Fibonacci(d + 2), and Fibonacci(24) > 0x8000). So a walk that
+// starts with 32 bits or more in the buffer cannot run out. Should it ever take more than it
+// had, it is done again bit by bit with refills, so the result is right either way.
+constexpr unsigned LZH_WALK_BITS = 32;
+
+__attribute__((always_inline)) inline unsigned LzhReadSymbol(FarBits& bits) {
+    if (bits.count < LZH_WALK_BITS) bits.Refill();
+    uint32_t path[LZH_NODES];  // a walk only ever goes down to lighter, lower slots
+    uint32_t* end = path;
+    uint64_t buffer = bits.buffer;
+    *end++ = LZH_ROOT;
     unsigned c = tree.child[LZH_ROOT];
-    while (c < LZH_NODES) {
-        // Far deeper than any tree that weights below 0x8000 can grow, but never assumed.
-        if (__builtin_expect(bits.count == 0, 0)) bits.Refill();
-        c = tree.child[c + static_cast<unsigned>(bits.buffer >> 63)];
-        bits.buffer <<= 1;
-        --bits.count;
+    do {
+        unsigned slot = c + static_cast<unsigned>(buffer >> 63);
+        buffer <<= 1;
+        *end++ = slot;
+        c = tree.child[slot];
+    } while (c < LZH_NODES);
+    auto used = static_cast<unsigned>(end - path - 1);
+    if (__builtin_expect(used <= bits.count, 1)) {
+        bits.buffer = buffer;
+        bits.count -= used;
+    } else {
+        end = path;
+        *end++ = LZH_ROOT;
+        c = tree.child[LZH_ROOT];
+        do {
+            if (bits.count == 0) bits.Refill();
+            unsigned slot = c + static_cast<unsigned>(bits.buffer >> 63);
+            bits.buffer <<= 1;
+            --bits.count;
+            *end++ = slot;
+            c = tree.child[slot];
+        } while (c < LZH_NODES);
     }
     unsigned symbol = c - LZH_NODES;
-    LzhUpdateTree(tree, symbol);
+    LzhUpdateAlong(symbol, path, end);
     return symbol;
 }
 
@@ -133,11 +182,6 @@ inline unsigned LzhReadOffset(FarBits& bits) {
     bits.count -= length;
     return offsetHigh[i] * 64u + (code & 63u);
 }
-
-struct FarSink {
-    uint8_t* next;  // where the next byte goes
-    void Put(uint8_t b) { *next++ = b; }
-};
 
 struct CallSink {
     PtrSlot* sink;   // the caller's sink slot
@@ -180,12 +224,70 @@ uint32_t Decode(Bits& bits, Sink& out, uint32_t expandedSize) {
     return produced;
 }
 
+// Decode into far memory. For the first 4096 bytes the window serves the copies as the rules
+// say; after that every copy lies within the output already written, so copies are taken from
+// there and the window is filled from the output once, at the end.
+template <class Bits>
+uint32_t DecodeToFar(Bits& bits, uint8_t* out, uint32_t expandedSize) {
+    LzhInitTree(tree);
+    std::memset(window, LZH_FILL, LZH_START_POS);
+    unsigned writePos = LZH_START_POS;
+    uint32_t produced = 0;
+    uint32_t windowed = expandedSize < LZH_WINDOW ? expandedSize : LZH_WINDOW;
+    while (produced < windowed) {
+        unsigned s = LzhReadSymbol(bits);
+        if (s < 256) {
+            out[produced++] = window[writePos] = static_cast<uint8_t>(s);
+            writePos = (writePos + 1) & (LZH_WINDOW - 1);
+            continue;
+        }
+        unsigned from = writePos - LzhReadOffset(bits) - 1;
+        uint32_t n = s - (256 - LZH_MIN_COPY);
+        if (n > expandedSize - produced) n = expandedSize - produced;  // see Decode
+        for (; n > 0; --n) {
+            out[produced++] = window[writePos] = window[from++ & (LZH_WINDOW - 1)];
+            writePos = (writePos + 1) & (LZH_WINDOW - 1);
+        }
+    }
+    if (produced == expandedSize) return produced;
+
+    while (produced < expandedSize) {
+        unsigned s = LzhReadSymbol(bits);
+        if (s < 256) {
+            out[produced++] = static_cast<uint8_t>(s);
+            continue;
+        }
+        uint32_t distance = LzhReadOffset(bits) + 1;
+        uint32_t n = s - (256 - LZH_MIN_COPY);
+        uint8_t* to = out + produced;
+        const uint8_t* from = to - distance;
+        uint32_t room = expandedSize - produced;
+        if (n > room) n = room;  // see Decode
+        produced += n;
+        if (distance >= 8 && room >= LZH_MAX_COPY + 2) {
+            // Eight at a time: each group reads only bytes stored before it, and the last may
+            // run up to 7 bytes past the copy, which the next items overwrite, never past the
+            // block.
+            for (uint32_t k = 0; k < n; k += 8) std::memcpy(to + k, from + k, 8);
+        } else if (distance == 1) {
+            std::memset(to, *from, n);
+        } else {
+            for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
+        }
+    }
+    // Leave the window as the rules would: the last 4096 bytes, ending just before writePos.
+    writePos = (LZH_START_POS + produced) & (LZH_WINDOW - 1);
+    const uint8_t* last = out + produced - LZH_WINDOW;
+    std::memcpy(window + writePos, last, LZH_WINDOW - writePos);
+    std::memcpy(window, last + (LZH_WINDOW - writePos), writePos);
+    return produced;
+}
+
 template <class Bits>
 uint32_t DecodeTo(Bits& bits, PtrSlot* sink, uint32_t expandedSize, uint16_t kinds) {
     if ((kinds & PTR_OUT_MASK) == PTR_OUT_FAR) {
-        FarSink out{sink->far};
-        uint32_t produced = Decode(bits, out, expandedSize);
-        sink->far = out.next;
+        uint32_t produced = DecodeToFar(bits, sink->far, expandedSize);
+        sink->far += produced;
         return produced;
     }
     CallSink out{sink, kinds};

@@ -168,7 +168,7 @@ std::vector<uint8_t> LzhEncodeItems(const std::vector<LzhItem>& items) {
         }
         PutSymbol(out, tree, item.length + (256 - LZH_MIN_COPY));
         unsigned high = (item.value >> 6) & 63;
-        out.Put(LzhOffsetCode(high), LzhOffsetCodeBits(high));
+        out.Put(offsetCodes[high], offsetCodeBits[high]);
         out.Put(item.value & 63, 6);
     }
     out.Finish();

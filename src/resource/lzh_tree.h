@@ -22,6 +22,44 @@ void LzhInitTree(LzhTree& tree);
 /// goes above every node of equal weight.
 void LzhRebuildTree(LzhTree& tree);
 
+/// The move of the update: the node in slot c, whose weight has just become k while the
+/// next slot's is still below k, trades places with the highest slot whose weight is below k.
+/// Returns that slot, where the node now is.
+inline unsigned LzhMoveUp(LzhTree& tree, unsigned c, unsigned k) {
+    // Slots above c are sorted by weight, and the sentinel at 567 is above every k, so the
+    // highest slot below k is found by galloping up from c + 1 and halving back: the same
+    // slot as a step-by-step search, without walking the long runs of equal weights (the 284
+    // leaves of weight 1 at the start, for one).
+    unsigned lo = c + 1;  // weight below k
+    unsigned hi;          // weight k or more
+    for (unsigned step = 1;; step <<= 1) {
+        if (lo + step >= LZH_NODES || tree.weight[lo + step] >= k) {
+            hi = lo + step < LZH_NODES ? lo + step : LZH_NODES;
+            break;
+        }
+        lo += step;
+    }
+    while (hi - lo > 1) {
+        unsigned mid = (lo + hi) / 2;
+        if (tree.weight[mid] < k)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    unsigned l = lo;
+    tree.weight[c] = tree.weight[l];
+    tree.weight[l] = static_cast<uint16_t>(k);
+    unsigned i = tree.child[c];
+    tree.parent[i] = static_cast<uint16_t>(l);
+    if (i < LZH_NODES) tree.parent[i + 1] = static_cast<uint16_t>(l);
+    unsigned j = tree.child[l];
+    tree.child[l] = static_cast<uint16_t>(i);
+    tree.parent[j] = static_cast<uint16_t>(c);
+    if (j < LZH_NODES) tree.parent[j + 1] = static_cast<uint16_t>(c);
+    tree.child[c] = static_cast<uint16_t>(j);
+    return l;
+}
+
 /// Counts one more occurrence of symbol (0-283): rebuilds first when the root has reached
 /// LZH_WEIGHT_LIMIT, then adds one to each node from the symbol's leaf to the root, moving a
 /// node up past the slots whose weight has fallen below its own, to the highest of them.
@@ -30,21 +68,7 @@ inline void LzhUpdateTree(LzhTree& tree, unsigned symbol) {
     unsigned c = tree.parent[LZH_NODES + symbol];
     do {
         unsigned k = ++tree.weight[c];
-        if (tree.weight[c + 1] < k) {
-            unsigned l = c + 1;
-            while (tree.weight[l + 1] < k) ++l;  // the sentinel at 567 ends the search
-            tree.weight[c] = tree.weight[l];
-            tree.weight[l] = static_cast<uint16_t>(k);
-            unsigned i = tree.child[c];
-            tree.parent[i] = static_cast<uint16_t>(l);
-            if (i < LZH_NODES) tree.parent[i + 1] = static_cast<uint16_t>(l);
-            unsigned j = tree.child[l];
-            tree.child[l] = static_cast<uint16_t>(i);
-            tree.parent[j] = static_cast<uint16_t>(c);
-            if (j < LZH_NODES) tree.parent[j + 1] = static_cast<uint16_t>(c);
-            tree.child[c] = static_cast<uint16_t>(j);
-            c = l;
-        }
+        if (tree.weight[c + 1] < k) c = LzhMoveUp(tree, c, k);
         c = tree.parent[c];
     } while (c != 0);
 }
@@ -67,6 +91,13 @@ constexpr unsigned LzhOffsetCode(unsigned v) {
 }
 
 namespace lzh_detail {
+constexpr std::array<uint8_t, 64> MakeOffsetCodes(bool wantBits) {
+    std::array<uint8_t, 64> codes{};
+    for (unsigned v = 0; v < 64; ++v)
+        codes[v] = static_cast<uint8_t>(wantBits ? LzhOffsetCodeBits(v) : LzhOffsetCode(v));
+    return codes;
+}
+
 constexpr std::array<uint8_t, 256> MakeOffsetTable(bool wantBits) {
     std::array<uint8_t, 256> table{};
     for (unsigned v = 0; v < 64; ++v) {
@@ -79,6 +110,9 @@ constexpr std::array<uint8_t, 256> MakeOffsetTable(bool wantBits) {
 }
 }  // namespace lzh_detail
 
+/// LzhOffsetCode and LzhOffsetCodeBits of each upper offset value (0-63), for the packer.
+inline constexpr std::array<uint8_t, 64> offsetCodes = lzh_detail::MakeOffsetCodes(false);
+inline constexpr std::array<uint8_t, 64> offsetCodeBits = lzh_detail::MakeOffsetCodes(true);
 /// Upper offset value (0-63) of the code that the top bits of index i begin with.
 inline constexpr std::array<uint8_t, 256> offsetHigh = lzh_detail::MakeOffsetTable(false);
 /// Length in bits of the code that the top bits of index i begin with.
