@@ -176,6 +176,19 @@ TEST(Compressed, ACopyPastTheEndIsCut) {
               std::string(30, ' '));
 }
 
+// A damaged stream that reads window positions 4066-4095 before writing them gets spaces,
+// whatever the decode before left behind.
+TEST(Compressed, UnwrittenWindowBytesAreSpacesWhateverCameBefore) {
+    auto early = LzhEncodeItems({{30, 4095}});
+    std::string stream(early.begin(), early.end());
+    for (const auto& v : ReferenceVectors()) {
+        ExpandFromMemory(StreamOf(v.container), v.expandedSize, v.packedSize);
+        EXPECT_EQ(ExpandFromMemory(stream, 30, static_cast<uint32_t>(stream.size())), std::string(30, ' '));
+        Load load = LoadWithHeap(MakeCmp1(2, 30, static_cast<uint32_t>(stream.size()), stream));
+        EXPECT_EQ(load.loaded, std::string(30, ' '));
+    }
+}
+
 // A container cut short, or one whose packedSize claims more than the file holds: the bytes
 // that are there are decoded, zero bits stand in for the rest, and nothing past the
 // temporary copy is read.

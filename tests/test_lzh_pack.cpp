@@ -128,8 +128,8 @@ TEST(LzhPack, CopiesAtTheWindowsEdges) {
     }
 }
 
-// Window positions 4066-4095 hold whatever the decode before left there; the packer must
-// never refer to them, even where their bytes would fit.
+// Window positions 4066-4095 are not output yet when a decode starts; the packer must never
+// refer to them, even where their bytes would fit.
 TEST(LzhPack, NeverReadsWindowBytesThatADecodeHasNotWritten) {
     std::string junk = Random(5000, 6);
     for (std::string input : {std::string(40, ' ') + "x", std::string(29, ' ') + junk.substr(0, 40),
@@ -137,8 +137,6 @@ TEST(LzhPack, NeverReadsWindowBytesThatADecodeHasNotWritten) {
         for (LzhParse parse : {LZH_PARSE_GREEDY, LZH_PARSE_LAZY}) {
             auto items = LzhParseInput(Bytes(input), input.size(), parse);
             EXPECT_FALSE(Facts(items).readsUnwritten);
-            // Leave other bytes in those positions first: the result must not change.
-            Expanded(LzhPack(Bytes(junk), junk.size()), junk.size());
             EXPECT_EQ(Expanded(LzhEncodeItems(items), input.size()), input);
         }
     }

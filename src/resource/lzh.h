@@ -14,7 +14,7 @@ constexpr uint32_t LZH_NODES = 567;          ///< nodes of the code tree; a chil
 constexpr uint32_t LZH_ROOT = 566;           ///< slot of the root
 constexpr uint32_t LZH_WEIGHT_LIMIT = 0x8000;  ///< root weight at which the tree is rebuilt
 constexpr uint32_t LZH_START_POS = 4066;     ///< first write position in the window
-constexpr uint8_t LZH_FILL = 0x20;           ///< byte below LZH_START_POS when a decode starts
+constexpr uint8_t LZH_FILL = 0x20;           ///< byte in every window position when a decode starts
 
 /// Expands an LZH stream: reads at most packedSize bytes from the source (zero bits after
 /// them) and delivers expandedSize bytes to the sink, both reached as kinds says and advanced

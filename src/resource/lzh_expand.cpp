@@ -19,7 +19,12 @@ static_assert(offsetBits[0] == 3 && offsetBits[79] == 4 && offsetBits[143] == 5 
 namespace {
 
 LzhTree tree;                   // the code tree, shared by every decode
-uint8_t window[LZH_WINDOW];     // the most recent output; 4066-4095 are not reset per decode
+uint8_t window[LZH_WINDOW];     // the most recent output
+
+// Every decode starts with the whole window filled: positions 4066-4095 too, which a sound
+// stream writes before it reads them. A damaged stream that reads them early then gets the
+// same bytes whatever was decoded before, instead of the previous load's leftovers.
+void LzhStartWindow() { std::memset(window, LZH_FILL, LZH_WINDOW); }
 
 // The bit reader of the rules: a 16-bit buffer with the next bit on top, refilled one byte at
 // a time through ReadSourceByte whenever 8 bits or fewer are left. Zero bytes stand in for
@@ -192,7 +197,7 @@ struct CallSink {
 template <class Bits, class Sink>
 uint32_t Decode(Bits& bits, Sink& out, uint32_t expandedSize) {
     LzhInitTree(tree);
-    std::memset(window, LZH_FILL, LZH_START_POS);
+    LzhStartWindow();
     unsigned writePos = LZH_START_POS;
     uint32_t produced = 0;
     // The end is tested between items only, never inside a copy.
@@ -226,11 +231,11 @@ uint32_t Decode(Bits& bits, Sink& out, uint32_t expandedSize) {
 
 // Decode into far memory. For the first 4096 bytes the window serves the copies as the rules
 // say; after that every copy lies within the output already written, so copies are taken from
-// there and the window is filled from the output once, at the end.
+// there and the window is no longer kept (the next decode starts it afresh).
 template <class Bits>
 uint32_t DecodeToFar(Bits& bits, uint8_t* out, uint32_t expandedSize) {
     LzhInitTree(tree);
-    std::memset(window, LZH_FILL, LZH_START_POS);
+    LzhStartWindow();
     unsigned writePos = LZH_START_POS;
     uint32_t produced = 0;
     uint32_t windowed = expandedSize < LZH_WINDOW ? expandedSize : LZH_WINDOW;
@@ -275,11 +280,6 @@ uint32_t DecodeToFar(Bits& bits, uint8_t* out, uint32_t expandedSize) {
             for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
         }
     }
-    // Leave the window as the rules would: the last 4096 bytes, ending just before writePos.
-    writePos = (LZH_START_POS + produced) & (LZH_WINDOW - 1);
-    const uint8_t* last = out + produced - LZH_WINDOW;
-    std::memcpy(window + writePos, last, LZH_WINDOW - writePos);
-    std::memcpy(window, last + (LZH_WINDOW - writePos), writePos);
     return produced;
 }
 
