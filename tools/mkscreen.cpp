@@ -1,11 +1,15 @@
 // mkscreen: builds an 80x25 screen image file (BKGND.SHL, ENDSCN.SCN) from a readable source.
 //
 // Source format (UTF-8):
-//   # comment lines are skipped anywhere
+//   # comment lines, and empty lines, are skipped outside the rows of a grid
 //   [screen]   then 25 lines of 80 characters, each a glyph of code page 437 in Unicode
 //   [colours]  then 25 lines of 80 key characters, one per cell
-//   [keys]     then lines "K AA": key character K gives attribute AA (two hex digits)
-// Output: a 7-byte header, then 4000 bytes of character, attribute per cell.
+//   [keys]     then lines "K AA": key character K gives attribute AA (two hex digits);
+//              "#" cannot be a key, since such a line is a comment
+// The 25 lines after [screen] or [colours] are rows, taken as they stand: a row may begin
+// with "#" (a glyph like any other), and an empty line there is a row too short.
+// Output: a 7-byte header, then 4000 bytes of character, attribute per cell. Nothing is
+// written unless the whole source is sound.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -39,27 +43,28 @@ int main(int argc, char** argv) {
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '#') continue;
+        bool inGrid = (section == "[screen]" && screen.size() < 25) || (section == "[colours]" && colours.size() < 25);
+        if (inGrid) {
+            (section == "[screen]" ? screen : colours).push_back(line);
+            continue;
+        }
+        if (line.empty() || line[0] == '#') continue;
         if (line == "[screen]" || line == "[colours]" || line == "[keys]") {
+            if ((line == "[screen]" && !screen.empty()) || (line == "[colours]" && !colours.empty()))
+                return Fail(std::string(argv[1]) + ":" + std::to_string(lineNo) + ": " + line + " appears twice");
             section = line;
             continue;
         }
         std::string where = std::string(argv[1]) + ":" + std::to_string(lineNo) + ": ";
         if (section == "[keys]") {
-            if (line.empty()) continue;
             size_t i = 0;
             uint32_t key = NextUtf8(line, i);
             unsigned attr;
             if (std::sscanf(line.c_str() + i, " %2x", &attr) != 1) return Fail(where + "expected a key and two hex digits");
             keys[key] = static_cast<int>(attr);
         } else if (section == "[screen]" || section == "[colours]") {
-            auto& rows = section == "[screen]" ? screen : colours;
-            if (rows.size() == 25) {
-                if (line.empty()) continue;
-                return Fail(where + "more than 25 rows");
-            }
-            rows.push_back(line);
-        } else if (!line.empty()) {
+            return Fail(where + "more than 25 rows");
+        } else {
             return Fail(where + "text outside a section");
         }
     }
@@ -86,6 +91,11 @@ int main(int argc, char** argv) {
     }
     std::ofstream o(argv[2], std::ios::binary);
     o.write(out.data(), static_cast<std::streamsize>(out.size()));
-    if (!o) return Fail(std::string("cannot write ") + argv[2]);
+    o.close();
+    if (!o) {
+        // A half-written image would look up to date to the build: leave none behind.
+        std::remove(argv[2]);
+        return Fail(std::string("cannot write ") + argv[2]);
+    }
     return 0;
 }
