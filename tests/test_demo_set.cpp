@@ -12,6 +12,7 @@
 #include "loadscn/end_files.h"
 #include "machine/console.h"
 #include "machine/headless.h"
+#include "machine/system.h"
 #include "resource/bload.h"
 #include "support.h"
 
@@ -27,14 +28,19 @@ protected:
         std::filesystem::current_path(TEXTSHELL_BINARY_DIR "/demo");
         HeadlessReset();
     }
-    void TearDown() override { std::filesystem::current_path(previous_); }
+    void TearDown() override {
+        HeadlessReset();  // returns the far blocks the loads took
+        std::filesystem::current_path(previous_);
+    }
 
     /// The file as the shell gets it, through BLoad.
     std::string Load(const char* name) {
         uint8_t* block = nullptr;
         uint32_t size = BLoad(name, &block);
         EXPECT_NE(size, 0u) << name << " does not load";
-        return size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(block), size);
+        std::string bytes = size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(block), size);
+        FarFree(block);
+        return bytes;
     }
 
 private:
