@@ -42,6 +42,7 @@ struct LaunchCase {
     std::vector<std::string> args;
     LaunchCheck expected;
 };
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.what; }
 
 class LaunchArguments : public ::testing::TestWithParam<LaunchCase> {};
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/launch.h"
 #include "loadscn/end_files.h"
 #include "machine/console.h"
 #include "machine/headless.h"
@@ -145,6 +146,32 @@ TEST_F(DemoSet, ShellLoadsTheSetAndWaitsAtTheMenu) {
     RunEnd end = RunShell({});
     EXPECT_EQ(end.kind, RunEnd::KEYS_EXHAUSTED) << HeadlessStdout();
     EXPECT_EQ(HeadlessStdout(), "");
+    EXPECT_EQ(HeadlessRowText(4, 34, 46), "LANTERN NIGHT");
+    EXPECT_EQ(HeadlessRowText(25, 6, 27), "Press number to select");
+}
+
+TEST_F(DemoSet, ShellStartsTheDemoGameTheWayItAccepts) {
+    HeadlessScriptKeys("5");
+    RunEnd end = RunShell({"first", "second"});
+    ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+    EXPECT_EQ(end.exec.path, Load("NAME.SHL") + ".EXE");
+    std::vector<const char*> argv;
+    for (const auto& a : end.exec.argv) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    EXPECT_EQ(CheckLaunch(static_cast<int>(argv.size() - 1), argv.data(), TEXTSHELL_LAUNCH_TOKEN), LAUNCH_OK);
+    EXPECT_EQ(end.exec.argv[1], "first");
+}
+
+TEST_F(DemoSet, ShellLeavesThroughTheViewerWithFilesItCanShow) {
+    HeadlessScriptKeys({27});
+    RunEnd end = RunShell({});
+    ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+    EXPECT_EQ(end.exec.path, "LOADSCN.EXE");
+    ASSERT_EQ(end.exec.argv.size(), 3u);
+    std::string farewell;
+    uint8_t image[SCREEN_BYTES];
+    EXPECT_EQ(ReadFarewell(end.exec.argv[1].c_str(), farewell), "");
+    EXPECT_EQ(ReadEndScreen(end.exec.argv[2].c_str(), image), "");
 }
 
 }  // namespace

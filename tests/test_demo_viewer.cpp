@@ -122,6 +122,7 @@ struct FailCase {
     int screenBytes;     ///< bytes of ENDSCN.SCN; -1: no such file
     std::string message;
 };
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.what; }
 
 class DemoViewerFails : public ::testing::TestWithParam<FailCase> {
 protected:
