@@ -19,7 +19,9 @@ struct DocCase {
     const char* name;
     int mode;  ///< how the shell shows it
 };
-void PrintTo(const DocCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DocCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 /// True while the cell still holds the background's NUL on black: the presenter writes no
 /// black on black, so every write leaves another attribute. frame is a HeadlessScreenDump: 25
@@ -35,7 +37,7 @@ bool MayWrite(int x, int y) {
 }
 
 class DemoPages : public ::testing::TestWithParam<DocCase> {
-protected:
+  protected:
     void SetUp() override {
         HeadlessReset();
         // The image the page turns repaint from: all NUL on black.
@@ -63,7 +65,8 @@ TEST_P(DemoPages, EveryPageStaysInsideTheWindow) {
     ASSERT_GE(doc.numPages, 1);
 
     // Page down through the whole document, then Esc (or the single key of a one-page one).
-    for (int page = 1; page < doc.numPages; ++page) HeadlessScriptKeys({0, SCAN_PGDN});
+    for (int page = 1; page < doc.numPages; ++page)
+        HeadlessScriptKeys({0, SCAN_PGDN});
     HeadlessScriptKeys({ESC});
     RestoreBackground();
     HeadlessRecordFrames(true);
@@ -79,21 +82,26 @@ TEST_P(DemoPages, EveryPageStaysInsideTheWindow) {
             for (int x = 1; x <= 80; ++x)
                 if (!MayWrite(x, y)) {
                     ASSERT_TRUE(Untouched(frames[f], x, y))
-                        << "frame " << f << ", cell " << x << "," << y << "\n" << frames[f];
+                        << "frame " << f << ", cell " << x << "," << y << "\n"
+                        << frames[f];
                 }
     if (doc.numPages > 1) {
         for (int page = 1; page <= doc.numPages; ++page) {
-            std::string line = "Page " + std::to_string(page) + " of " + std::to_string(doc.numPages);
+            std::string line =
+                "Page " + std::to_string(page) + " of " + std::to_string(doc.numPages);
             bool shown = false;
-            for (const auto& frame : frames) shown = shown || frame.find(line) != std::string::npos;
+            for (const auto& frame : frames)
+                shown = shown || frame.find(line) != std::string::npos;
             EXPECT_TRUE(shown) << line;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, DemoPages,
-                         ::testing::Values(DocCase{"MENU.SHL", MODE_MENU}, DocCase{"QUICK.SHL", MODE_READ},
-                                           DocCase{"INSTRUCT.SHL", MODE_READ}, DocCase{"PRODUCTS.SHL", MODE_READ},
+                         ::testing::Values(DocCase{"MENU.SHL", MODE_MENU},
+                                           DocCase{"QUICK.SHL", MODE_READ},
+                                           DocCase{"INSTRUCT.SHL", MODE_READ},
+                                           DocCase{"PRODUCTS.SHL", MODE_READ},
                                            DocCase{"ORDER.SHL", MODE_READ}),
                          [](const auto& param_info) {
                              std::string name = param_info.param.name;

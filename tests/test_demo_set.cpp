@@ -19,11 +19,12 @@
 
 namespace {
 
-const char* const DOCUMENTS[] = {"MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL", "ORDER.SHL"};
+const char* const DOCUMENTS[] = {"MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL",
+                                 "ORDER.SHL"};
 
 /// Runs each test inside build/demo, where the shell is meant to run.
 class DemoSet : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(TEXTSHELL_BINARY_DIR "/demo");
@@ -39,18 +40,19 @@ protected:
         uint8_t* block = nullptr;
         uint32_t size = BLoad(name, &block);
         EXPECT_NE(size, 0u) << name << " does not load";
-        std::string bytes = size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(block), size);
+        std::string bytes =
+            size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(block), size);
         FarFree(block);
         return bytes;
     }
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 
 TEST_F(DemoSet, EveryResourceFileLoads) {
-    for (const char* name : {"BKGND.SHL", "MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL", "ORDER.SHL",
-                             "NAME.SHL", "LAST.SHL", "ENDSCN.SCN"}) {
+    for (const char* name : {"BKGND.SHL", "MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL",
+                             "ORDER.SHL", "NAME.SHL", "LAST.SHL", "ENDSCN.SCN"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(Load(name).empty());
     }
@@ -62,9 +64,12 @@ TEST_F(DemoSet, BackgroundHasACleanFramedWindow) {
     auto cell = [&](int x, int y) { return bg.substr(7 + ((y - 1) * 80 + (x - 1)) * 2, 2); };
     // The presenter writes only where runs go: the rest of the window shows the background.
     for (int y = 3; y <= 22; ++y)
-        for (int x = 5; x <= 75; ++x) ASSERT_EQ(cell(x, y), std::string(" \x70", 2)) << x << "," << y;
+        for (int x = 5; x <= 75; ++x)
+            ASSERT_EQ(cell(x, y), std::string(" \x70", 2)) << x << "," << y;
     // A frame of box-drawing characters right around it.
-    auto isBox = [](char c) { return static_cast<uint8_t>(c) >= 0xB3 && static_cast<uint8_t>(c) <= 0xDA; };
+    auto isBox = [](char c) {
+        return static_cast<uint8_t>(c) >= 0xB3 && static_cast<uint8_t>(c) <= 0xDA;
+    };
     for (int x = 4; x <= 76; ++x) {
         EXPECT_TRUE(isBox(cell(x, 2)[0])) << x << ",2";
         EXPECT_TRUE(isBox(cell(x, 23)[0])) << x << ",23";
@@ -74,14 +79,16 @@ TEST_F(DemoSet, BackgroundHasACleanFramedWindow) {
         EXPECT_TRUE(isBox(cell(76, y)[0])) << "76," << y;
     }
     // Row 25 is the bar the footers stand on: white on red, as they are.
-    for (int x = 1; x <= 80; ++x) EXPECT_EQ(static_cast<uint8_t>(cell(x, 25)[1]), 0x4F) << x;
+    for (int x = 1; x <= 80; ++x)
+        EXPECT_EQ(static_cast<uint8_t>(cell(x, 25)[1]), 0x4F) << x;
 }
 
 TEST_F(DemoSet, NameFileNamesTheBuiltGame) {
     std::string name = Load("NAME.SHL");
     ASSERT_GE(name.size(), 1u);
     ASSERT_LE(name.size(), 8u);
-    for (char c : name) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') << c;
+    for (char c : name)
+        EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') << c;
     EXPECT_TRUE(std::filesystem::is_regular_file(name + ".EXE")) << name << ".EXE is not built";
     EXPECT_TRUE(std::filesystem::is_regular_file("LOADSCN.EXE"));
 }
@@ -110,7 +117,8 @@ TEST_F(DemoSet, DocumentsKeepTheMarkupRules) {
             } else if (c == '\r') {
                 EXPECT_TRUE(i + 1 < doc.size() && doc[i + 1] == '\n') << "a bare CR at byte " << i;
             } else if (c < 32) {
-                ADD_FAILURE() << "control byte " << int{c} << " at byte " << i << ": the printer would take it as a command";
+                ADD_FAILURE() << "control byte " << int{c} << " at byte " << i
+                              << ": the printer would take it as a command";
             }
             if (c != '^') continue;
             // Every caret is a code the readers know, with well-formed arguments: a typing
@@ -120,7 +128,8 @@ TEST_F(DemoSet, DocumentsKeepTheMarkupRules) {
             int args = ArgumentCount(code);
             ASSERT_GE(args, 0) << "unknown code ^" << code << " at byte " << i;
             for (int a = 0; a < args; ++a)
-                EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(doc[i + 3 + a]))) << "^" << code << " at byte " << i;
+                EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(doc[i + 3 + a])))
+                    << "^" << code << " at byte " << i;
             if (code == "EP") ++pages;
         }
         EXPECT_GE(pages, 1);
@@ -156,9 +165,11 @@ TEST_F(DemoSet, ShellStartsTheDemoGameTheWayItAccepts) {
     ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
     EXPECT_EQ(end.exec.path, Load("NAME.SHL") + ".EXE");
     std::vector<const char*> argv;
-    for (const auto& a : end.exec.argv) argv.push_back(a.c_str());
+    for (const auto& a : end.exec.argv)
+        argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    EXPECT_EQ(CheckLaunch(static_cast<int>(argv.size() - 1), argv.data(), TEXTSHELL_LAUNCH_TOKEN), LAUNCH_OK);
+    EXPECT_EQ(CheckLaunch(static_cast<int>(argv.size() - 1), argv.data(), TEXTSHELL_LAUNCH_TOKEN),
+              LAUNCH_OK);
     EXPECT_EQ(end.exec.argv[1], "first");
 }
 

@@ -26,13 +26,15 @@ std::string ScreenFile(const std::string& extra = "") {
 }
 
 class DemoViewer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { HeadlessReset(); }
     RunEnd Run(const std::vector<std::string>& args = {"LAST.SHL", "ENDSCN.SCN"}) {
         std::vector<const char*> argv{"START"};
-        for (const auto& a : args) argv.push_back(a.c_str());
+        for (const auto& a : args)
+            argv.push_back(a.c_str());
         argv.push_back(nullptr);
-        return RunHeadless([&]() -> int { EndScreenMain(static_cast<int>(argv.size() - 1), argv.data()); });
+        return RunHeadless(
+            [&]() -> int { EndScreenMain(static_cast<int>(argv.size() - 1), argv.data()); });
     }
     /// Checks every cell of the screen but those of row skipRow against the screen file.
     void ExpectImage(const std::string& file, int skipRow) {
@@ -63,12 +65,14 @@ TEST_F(DemoViewer, ShowsTheScreenThenTheFarewellOnAKey) {
     const std::vector<std::string>& frames = HeadlessFrames();
     ASSERT_GE(frames.size(), 2u);
     for (size_t f = 0; f + 1 < frames.size(); ++f)
-        for (int x = 1; x <= 80; ++x) EXPECT_EQ(frames[f][23 * 81 + x - 1], screen[7 + (23 * 80 + x - 1) * 2]) << x;
+        for (int x = 1; x <= 80; ++x)
+            EXPECT_EQ(frames[f][23 * 81 + x - 1], screen[7 + (23 * 80 + x - 1) * 2]) << x;
 
     // Afterwards only row 24 has changed: the farewell line in light grey on black.
     ExpectImage(screen, 24);
     EXPECT_EQ(HeadlessRowText(24), "Good night, lamplighter." + std::string(56, ' '));
-    for (int x = 1; x <= 80; ++x) EXPECT_EQ(HeadlessAttr(x, 24), 0x07) << x;
+    for (int x = 1; x <= 80; ++x)
+        EXPECT_EQ(HeadlessAttr(x, 24), 0x07) << x;
     EXPECT_EQ(PcVideo().cursorX, 1);
     EXPECT_EQ(PcVideo().cursorY, 25);
     EXPECT_EQ(PcVideo().cursorShape, CURSOR_NORMAL);
@@ -83,15 +87,15 @@ struct FarewellCase {
 
 TEST_F(DemoViewer, FarewellLineEnds) {
     const std::string eighty(80, '=');
-    for (const auto& c : std::vector<FarewellCase>{
-             {"crlf", "Bye\r\n", "Bye "},
-             {"lf", "Bye\nmore", "Bye "},
-             {"cr", "Bye\rmore", "Bye "},
-             {"no_line_end", "Bye", "Bye "},
-             {"empty_line", "\r\n", "    "},
-             {"full_row", eighty + "\r\n", eighty},
-             {"full_row_no_line_end", eighty, eighty},
-             {"code_page_437", "\xDB\xB0 \x01", "\xDB\xB0 \x01 "}}) {
+    for (const auto& c :
+         std::vector<FarewellCase>{{"crlf", "Bye\r\n", "Bye "},
+                                   {"lf", "Bye\nmore", "Bye "},
+                                   {"cr", "Bye\rmore", "Bye "},
+                                   {"no_line_end", "Bye", "Bye "},
+                                   {"empty_line", "\r\n", "    "},
+                                   {"full_row", eighty + "\r\n", eighty},
+                                   {"full_row_no_line_end", eighty, eighty},
+                                   {"code_page_437", "\xDB\xB0 \x01", "\xDB\xB0 \x01 "}}) {
         SCOPED_TRACE(c.what);
         HeadlessReset();
         std::string screen = ScreenFile();
@@ -118,14 +122,16 @@ TEST_F(DemoViewer, AnExtendedKeyIsTakenWhole) {
 struct FailCase {
     const char* what;
     std::vector<std::string> args;
-    const char* last;    ///< LAST.SHL's content; null: no such file
-    int screenBytes;     ///< bytes of ENDSCN.SCN; -1: no such file
+    const char* last;  ///< LAST.SHL's content; null: no such file
+    int screenBytes;   ///< bytes of ENDSCN.SCN; -1: no such file
     std::string message;
 };
-void PrintTo(const FailCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class DemoViewerFails : public ::testing::TestWithParam<FailCase> {
-protected:
+  protected:
     void SetUp() override { HeadlessReset(); }
     TempDir dir;
 };
@@ -133,13 +139,16 @@ protected:
 TEST_P(DemoViewerFails, WithAMessageOnACleanScreen) {
     const FailCase& c = GetParam();
     if (c.last != nullptr) WriteFile("LAST.SHL", c.last);
-    if (c.screenBytes >= 0) WriteFile("ENDSCN.SCN", ScreenFile().substr(0, static_cast<size_t>(c.screenBytes)));
+    if (c.screenBytes >= 0)
+        WriteFile("ENDSCN.SCN", ScreenFile().substr(0, static_cast<size_t>(c.screenBytes)));
     ConSetAttr(0x4E);
     std::vector<const char*> argv{"START"};
-    for (const auto& a : c.args) argv.push_back(a.c_str());
+    for (const auto& a : c.args)
+        argv.push_back(a.c_str());
     argv.push_back(nullptr);
     HeadlessScriptKeys("x");
-    RunEnd end = RunHeadless([&]() -> int { EndScreenMain(static_cast<int>(argv.size() - 1), argv.data()); });
+    RunEnd end = RunHeadless(
+        [&]() -> int { EndScreenMain(static_cast<int>(argv.size() - 1), argv.data()); });
     EXPECT_EQ(end.kind, RunEnd::EXITED);
     EXPECT_EQ(end.code, 1);
     EXPECT_EQ(HeadlessStdout(), c.message);
@@ -158,8 +167,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DemoViewerFails,
     ::testing::Values(
         FailCase{"no_arguments", {}, "Bye", 4007, "usage: LOADSCN.EXE LAST.SHL ENDSCN.SCN\r\n"},
-        FailCase{"one_argument", {"LAST.SHL"}, "Bye", 4007, "usage: LOADSCN.EXE LAST.SHL ENDSCN.SCN\r\n"},
-        FailCase{"three_arguments", {"LAST.SHL", "ENDSCN.SCN", "X"}, "Bye", 4007,
+        FailCase{"one_argument",
+                 {"LAST.SHL"},
+                 "Bye",
+                 4007,
+                 "usage: LOADSCN.EXE LAST.SHL ENDSCN.SCN\r\n"},
+        FailCase{"three_arguments",
+                 {"LAST.SHL", "ENDSCN.SCN", "X"},
+                 "Bye",
+                 4007,
                  "usage: LOADSCN.EXE LAST.SHL ENDSCN.SCN\r\n"},
         FailCase{"farewell_missing", ARGS, nullptr, 4007, "LOADSCN: LAST.SHL can't be read.\r\n"},
         FailCase{"farewell_empty", ARGS, "", 4007, "LOADSCN: LAST.SHL is empty.\r\n"},
@@ -170,7 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "LOADSCN: ENDSCN.SCN is too short for a screen: 0 bytes, 4007 needed.\r\n"},
         FailCase{"screen_one_short", ARGS, "Bye", 4006,
                  "LOADSCN: ENDSCN.SCN is too short for a screen: 4006 bytes, 4007 needed.\r\n"},
-        FailCase{"names_as_given", {"NOPE.SHL", "ENDSCN.SCN"}, "Bye", 4007, "LOADSCN: NOPE.SHL can't be read.\r\n"}),
+        FailCase{"names_as_given",
+                 {"NOPE.SHL", "ENDSCN.SCN"},
+                 "Bye",
+                 4007,
+                 "LOADSCN: NOPE.SHL can't be read.\r\n"}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST(DemoEndFiles, FileNamesMatchWithoutRegardToCase) {

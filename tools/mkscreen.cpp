@@ -43,15 +43,18 @@ int main(int argc, char** argv) {
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        bool inGrid = (section == "[screen]" && screen.size() < 25) || (section == "[colours]" && colours.size() < 25);
+        bool inGrid = (section == "[screen]" && screen.size() < 25) ||
+                      (section == "[colours]" && colours.size() < 25);
         if (inGrid) {
             (section == "[screen]" ? screen : colours).push_back(line);
             continue;
         }
         if (line.empty() || line[0] == '#') continue;
         if (line == "[screen]" || line == "[colours]" || line == "[keys]") {
-            if ((line == "[screen]" && !screen.empty()) || (line == "[colours]" && !colours.empty()))
-                return Fail(std::string(argv[1]) + ":" + std::to_string(lineNo) + ": " + line + " appears twice");
+            if ((line == "[screen]" && !screen.empty()) ||
+                (line == "[colours]" && !colours.empty()))
+                return Fail(std::string(argv[1]) + ":" + std::to_string(lineNo) + ": " + line +
+                            " appears twice");
             section = line;
             continue;
         }
@@ -60,7 +63,8 @@ int main(int argc, char** argv) {
             size_t i = 0;
             uint32_t key = NextUtf8(line, i);
             unsigned attr;
-            if (std::sscanf(line.c_str() + i, " %2x", &attr) != 1) return Fail(where + "expected a key and two hex digits");
+            if (std::sscanf(line.c_str() + i, " %2x", &attr) != 1)
+                return Fail(where + "expected a key and two hex digits");
             keys[key] = static_cast<int>(attr);
         } else if (section == "[screen]" || section == "[colours]") {
             return Fail(where + "more than 25 rows");
@@ -68,15 +72,19 @@ int main(int argc, char** argv) {
             return Fail(where + "text outside a section");
         }
     }
-    if (screen.size() != 25 || colours.size() != 25) return Fail("need 25 rows of [screen] and of [colours]");
+    if (screen.size() != 25 || colours.size() != 25)
+        return Fail("need 25 rows of [screen] and of [colours]");
 
     std::string out = "SCREEN\x1a";
     for (int y = 0; y < 25; ++y) {
         size_t si = 0, ci = 0;
         for (int x = 0; x < 80; ++x) {
-            std::string where = "row " + std::to_string(y + 1) + ", column " + std::to_string(x + 1) + ": ";
-            if (si >= screen[y].size()) return Fail(where + "[screen] row shorter than 80 characters");
-            if (ci >= colours[y].size()) return Fail(where + "[colours] row shorter than 80 characters");
+            std::string where =
+                "row " + std::to_string(y + 1) + ", column " + std::to_string(x + 1) + ": ";
+            if (si >= screen[y].size())
+                return Fail(where + "[screen] row shorter than 80 characters");
+            if (ci >= colours[y].size())
+                return Fail(where + "[colours] row shorter than 80 characters");
             uint32_t glyph = NextUtf8(screen[y], si);
             uint32_t key = NextUtf8(colours[y], ci);
             int ch = UnicodeToCp437(glyph);

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-constexpr int BOARD_SIDE = 5;     // lanterns per row and per column
-constexpr int COURTYARDS = 9;     // courtyards in one night, numbered from 1
+constexpr int BOARD_SIDE = 5;  // lanterns per row and per column
+constexpr int COURTYARDS = 9;  // courtyards in one night, numbered from 1
 
 /// One courtyard's lanterns.
 struct Board {

@@ -12,7 +12,8 @@ void PutCell(Canvas& canvas, int x, int y, uint8_t character, uint8_t attribute)
 }  // namespace
 
 void CanvasClear(Canvas& canvas, uint8_t attribute) {
-    for (int y = 1; y <= SCREEN_ROWS; ++y) CanvasFill(canvas, 1, y, SCREEN_COLS, ' ', attribute);
+    for (int y = 1; y <= SCREEN_ROWS; ++y)
+        CanvasFill(canvas, 1, y, SCREEN_COLS, ' ', attribute);
 }
 
 void CanvasPut(Canvas& canvas, int x, int y, uint8_t attribute, std::string_view text) {
@@ -21,7 +22,10 @@ void CanvasPut(Canvas& canvas, int x, int y, uint8_t attribute, std::string_view
 }
 
 void CanvasFill(Canvas& canvas, int x, int y, int count, uint8_t character, uint8_t attribute) {
-    for (int i = 0; i < count; ++i) PutCell(canvas, x + i, y, character, attribute);
+    for (int i = 0; i < count; ++i)
+        PutCell(canvas, x + i, y, character, attribute);
 }
 
-void CanvasShow(const Canvas& canvas) { ConWriteScreen(canvas.cells, SCREEN_BYTES); }
+void CanvasShow(const Canvas& canvas) {
+    ConWriteScreen(canvas.cells, SCREEN_BYTES);
+}

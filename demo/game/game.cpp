@@ -43,7 +43,8 @@ void ClearForText() {
     StdPrint("Lantern Night is started from the shell: run START in its directory.\n");
     StdPrint("(This time %s.)\n", LaunchProblem(check));
     StdPrint("Arguments received: %d\n", argc - 1);
-    for (int i = 1; i < argc; ++i) StdPrint("%4d  %s\n", i, argv[i] != nullptr ? argv[i] : "");
+    for (int i = 1; i < argc; ++i)
+        StdPrint("%4d  %s\n", i, argv[i] != nullptr ? argv[i] : "");
     End(1);
 }
 
@@ -71,11 +72,13 @@ void GameMain(int argc, const char* const argv[]) {
         }
         if (number < COURTYARDS) {
             std::snprintf(message, sizeof message,
-                          "Courtyard %d burns, after %d touches.\nPress any key for courtyard %d, or Esc to leave.",
+                          "Courtyard %d burns, after %d touches.\nPress any key for courtyard %d, "
+                          "or Esc to leave.",
                           number, play.moves, number + 1);
         } else {
-            std::snprintf(message, sizeof message,
-                          "All nine courtyards burn: the Night of Lanterns begins!\nPress any key to leave.");
+            std::snprintf(
+                message, sizeof message,
+                "All nine courtyards burn: the Night of Lanterns begins!\nPress any key to leave.");
         }
         DrawCourtyard(canvas, play, message);
         CanvasShow(canvas);

@@ -13,7 +13,9 @@ void Move(Play& play, int dx, int dy) {
 
 }  // namespace
 
-Play PlayStart(int number) { return Play{number, CourtyardBoard(number), BOARD_SIDE / 2, BOARD_SIDE / 2, 0}; }
+Play PlayStart(int number) {
+    return Play{number, CourtyardBoard(number), BOARD_SIDE / 2, BOARD_SIDE / 2, 0};
+}
 
 PlayResult PlayKey(Play& play, int key) {
     switch (key) {

@@ -49,13 +49,16 @@ void DrawBox(Canvas& canvas, int x0, int y0, int x1, int y1, uint8_t attribute) 
 
 void DrawLantern(Canvas& canvas, int x, int y, bool lit, bool cursor) {
     uint8_t back = cursor ? CURSOR_BACK : 0;
-    for (int row = 0; row < CELL_HEIGHT; ++row) CanvasFill(canvas, x, y + row, CELL_WIDTH, ' ', back);
+    for (int row = 0; row < CELL_HEIGHT; ++row)
+        CanvasFill(canvas, x, y + row, CELL_WIDTH, ' ', back);
     CanvasPut(canvas, x + 3, y, back | ATTR_DARK, "\xB3");  // the string it hangs from
     uint8_t body = back | (lit ? ATTR_GLOW : ATTR_DARK);
     // The body's edges are half blocks that face inward, so the lantern looks round.
-    std::string middle = std::string(1, RIGHT_HALF) + std::string(3, lit ? BLOCK : LIGHT_SHADE) + LEFT_HALF;
+    std::string middle =
+        std::string(1, RIGHT_HALF) + std::string(3, lit ? BLOCK : LIGHT_SHADE) + LEFT_HALF;
     CanvasPut(canvas, x + 1, y + 1, body, middle);
-    CanvasPut(canvas, x + 2, y + 2, back | (lit ? ATTR_FRAME : ATTR_DARK), std::string(3, UPPER_HALF));
+    CanvasPut(canvas, x + 2, y + 2, back | (lit ? ATTR_FRAME : ATTR_DARK),
+              std::string(3, UPPER_HALF));
     if (cursor) {
         CanvasPut(canvas, x, y + 1, back | ATTR_BRIGHT, "\x10");
         CanvasPut(canvas, x + CELL_WIDTH - 1, y + 1, back | ATTR_BRIGHT, "\x11");
@@ -75,7 +78,8 @@ void DrawTitle(Canvas& canvas, int argc, const char* const argv[]) {
         "ones catching fire. Light all twenty-five to open the next courtyard.",
     };
     int y = 3;
-    for (const char* line : story) CanvasPut(canvas, 5, y++, ATTR_TEXT, line);
+    for (const char* line : story)
+        CanvasPut(canvas, 5, y++, ATTR_TEXT, line);
 
     int count = argc - 1;
     char line[96];
@@ -92,21 +96,24 @@ void DrawTitle(Canvas& canvas, int argc, const char* const argv[]) {
         std::snprintf(line, sizeof line, "      ... and %d more", count - shown);
         CanvasPut(canvas, 5, 10 + TITLE_ARG_ROWS, ATTR_TEXT, line);
     }
-    CanvasPut(canvas, 5, 21, ATTR_GLOW, "Launch check passed: the shell's token and /NODR are in place.");
-    CanvasPut(canvas, 5, 23, ATTR_BRIGHT, "Press any key to enter the first courtyard, or Esc to leave.");
+    CanvasPut(canvas, 5, 21, ATTR_GLOW,
+              "Launch check passed: the shell's token and /NODR are in place.");
+    CanvasPut(canvas, 5, 23, ATTR_BRIGHT,
+              "Press any key to enter the first courtyard, or Esc to leave.");
 }
 
 void DrawCourtyard(Canvas& canvas, const Play& play, const char* message) {
     CanvasClear(canvas, ATTR_TEXT);
     char line[96];
     std::snprintf(line, sizeof line, "Courtyard %d of %d", play.number, COURTYARDS);
-    DrawBars(canvas, "Tamarind Publishing", "Arrows: move   Space: touch   R: start again   Esc: leave");
+    DrawBars(canvas, "Tamarind Publishing",
+             "Arrows: move   Space: touch   R: start again   Esc: leave");
     DrawBox(canvas, GRID_X - 2, GRID_Y - 1, GRID_X + BOARD_SIDE * CELL_WIDTH + 1,
             GRID_Y + BOARD_SIDE * CELL_HEIGHT, ATTR_FRAME);
     for (int y = 0; y < BOARD_SIDE; ++y)
         for (int x = 0; x < BOARD_SIDE; ++x)
-            DrawLantern(canvas, GRID_X + x * CELL_WIDTH, GRID_Y + y * CELL_HEIGHT, play.board.lit[y][x],
-                        x == play.x && y == play.y);
+            DrawLantern(canvas, GRID_X + x * CELL_WIDTH, GRID_Y + y * CELL_HEIGHT,
+                        play.board.lit[y][x], x == play.x && y == play.y);
 
     CanvasPut(canvas, PANEL_X, 4, ATTR_HEAD, line);
     std::snprintf(line, sizeof line, "Lanterns burning  %2d of %d", BoardLitCount(play.board),
@@ -126,7 +133,8 @@ void DrawCourtyard(Canvas& canvas, const Play& play, const char* message) {
         "Esc                leave",
     };
     int y = 10;
-    for (const char* text : help) CanvasPut(canvas, PANEL_X, y++, ATTR_TEXT, text);
+    for (const char* text : help)
+        CanvasPut(canvas, PANEL_X, y++, ATTR_TEXT, text);
 
     if (message != nullptr) {
         const char* split = std::strchr(message, '\n');

@@ -28,8 +28,10 @@ std::string ReadEndScreen(const char* name, uint8_t image[SCREEN_BYTES]) {
     if (got < 0) return Message(name, "can't be read.");
     if (length < END_SCREEN_FILE_SIZE || static_cast<uint32_t>(got) < END_SCREEN_FILE_SIZE)
         return Message(name, ("is too short for a screen: " + std::to_string(length) + " bytes, " +
-                              std::to_string(END_SCREEN_FILE_SIZE) + " needed.").c_str());
-    for (int i = 0; i < SCREEN_BYTES; ++i) image[i] = file[END_SCREEN_HEADER + i];
+                              std::to_string(END_SCREEN_FILE_SIZE) + " needed.")
+                                 .c_str());
+    for (int i = 0; i < SCREEN_BYTES; ++i)
+        image[i] = file[END_SCREEN_HEADER + i];
     return "";
 }
 
@@ -41,7 +43,8 @@ std::string ReadFarewell(const char* name, std::string& line) {
     if (got < 0) return Message(name, "can't be read.");
     if (got == 0) return Message(name, "is empty.");
     int end = 0;
-    while (end < got && start[end] != '\r' && start[end] != '\n') ++end;
+    while (end < got && start[end] != '\r' && start[end] != '\n')
+        ++end;
     if (end > FAREWELL_MAX) return Message(name, "has a line longer than 80 characters.");
     line.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(end));
     return "";

@@ -11,7 +11,7 @@
 
 #include "machine/console.h"
 
-constexpr uint32_t END_SCREEN_HEADER = 7;                           // bytes skipped
+constexpr uint32_t END_SCREEN_HEADER = 7;                                    // bytes skipped
 constexpr uint32_t END_SCREEN_FILE_SIZE = END_SCREEN_HEADER + SCREEN_BYTES;  // smallest valid file
 constexpr int FAREWELL_MAX = 80;  // characters in the farewell line: one screen row
 

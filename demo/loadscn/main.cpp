@@ -1,4 +1,6 @@
 // LOADSCN.EXE: shows the end screen when the user leaves the shell.
 #include "loadscn/viewer.h"
 
-int main(int argc, char** argv) { EndScreenMain(argc, argv); }
+int main(int argc, char** argv) {
+    EndScreenMain(argc, argv);
+}
