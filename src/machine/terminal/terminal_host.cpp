@@ -71,11 +71,6 @@ void HostStdOut(const char* bytes, int count) {
     (void)!write(1, bytes, static_cast<size_t>(count));
 }
 
-uint8_t HostPrinterStatus() { return 0x08; }
-void HostPrinterJobBegin() {}
-void HostPrinterJobEnd() {}
-void HostPrinterWrite(const uint8_t*, int) {}
-
 void HostExec(const std::string& path, const std::vector<std::string>& argv) {
     Restore();
     std::vector<char*> args;
