@@ -1,87 +1,115 @@
-// Placeholder terminal binding: whole-frame repaint, basic keys. Replaced by the full binding.
-#include <fcntl.h>
-#include <termios.h>
+// The terminal binding of the host seam: the PC's screen and keyboard on the controlling
+// terminal, standard output, exec and the end of the process.
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "machine/console.h"
 #include "machine/host.h"
-#include "machine/pc.h"
+#include "machine/terminal/display.h"
+#include "machine/terminal/keyboard.h"
+#include "machine/terminal/signals.h"
+#include "machine/terminal/tty.h"
 
 namespace {
-int tty = -1;
-termios saved;
-bool raw = false;
 
-void Restore() {
-    if (raw) {
-        const char* show = "\x1b[0m\x1b[?25h";
-        (void)!write(tty, show, 9);
-        tcsetattr(tty, TCSANOW, &saved);
-        raw = false;
+struct Session {
+    bool started;     ///< Start has run
+    bool hasTty;      ///< there is a controlling terminal, in raw mode while the program runs
+    bool ended;       ///< the last frame is out and the modes are back
+};
+Session session;
+
+constexpr char NO_TERMINAL[] = "No terminal: the shell needs one for its screen and keyboard.\n";
+
+// Every way the process ends normally (Terminate, the return from main, exit) comes here.
+void End() {
+    if (!session.hasTty || session.ended) return;
+    session.ended = true;
+    DisplayService();
+    DisplayFinish();
+    TtyRestoreModes();
+}
+
+// Takes over the terminal the first time the screen or keyboard is needed.
+bool Start() {
+    if (!session.started) {
+        session.started = true;
+        session.hasTty = TtyOpen();
+        if (session.hasTty) {
+            SignalsInstall();
+            TtyRawMode();
+            DisplayStart();
+            std::atexit(End);
+        }
+    }
+    return session.hasTty && !session.ended;
+}
+
+void WriteStdout(const char* bytes, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(STDOUT_FILENO, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // standard output gone: nothing to tell it to
+        done += static_cast<size_t>(n);
     }
 }
 
-void Open() {
-    if (tty >= 0) return;
-    tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (tty < 0) return;
-    tcgetattr(tty, &saved);
-    termios t = saved;
-    cfmakeraw(&t);
-    t.c_lflag |= ISIG;
-    tcsetattr(tty, TCSANOW, &t);
-    raw = true;
-    std::atexit(Restore);
-}
 }  // namespace
 
 void HostPresent() {
-    Open();
-    if (tty < 0) return;
-    static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    PcScreen& s = PcVideo();
-    std::string out = "\x1b[?25l\x1b[H";
-    for (int y = 0; y < 25; ++y) {
-        out += "\x1b[" + std::to_string(y + 1) + ";1H";
-        for (int x = 0; x < 80; ++x) {
-            uint8_t c = s.cells[(y * 80 + x) * 2], a = s.cells[(y * 80 + x) * 2 + 1];
-            out += "\x1b[0;" + std::to_string((a & 8 ? 90 : 30) + ansi[a & 7]) + ";" +
-                   std::to_string(40 + ansi[(a >> 4) & 7]) + "m";
-            out += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
-        }
-    }
-    out += "\x1b[0m\x1b[" + std::to_string(s.cursorY) + ";" + std::to_string(s.cursorX) + "H";
-    if (s.cursorShape != 0) out += "\x1b[?25h";
-    (void)!write(tty, out.data(), out.size());
+    if (!Start()) return;
+    DisplayService();
+    DisplayPresent();
 }
 
-void HostPollKeys() {}
+void HostPollKeys() {
+    if (!Start()) return;
+    DisplayService();
+    KeyboardPoll();
+}
 
 void HostWaitKeys() {
-    Open();
-    uint8_t b;
-    if (tty < 0 || read(tty, &b, 1) != 1) HostTerminate(0);
-    PcQueueKeys(&b, 1);
+    if (!Start()) {
+        // Nothing could ever arrive: end cleanly rather than wait for ever.
+        (void)!write(STDERR_FILENO, NO_TERMINAL, sizeof NO_TERMINAL - 1);
+        std::exit(0);
+    }
+    KeyboardWait();
 }
 
 void HostStdOut(const char* bytes, int count) {
-    (void)!write(1, bytes, static_cast<size_t>(count));
+    if (count <= 0) return;
+    if (TtyIsStdout()) {
+        // As DOS console output: into video memory at the cursor, shown with the next frame.
+        Start();
+        ConWrite(bytes, count);
+        return;
+    }
+    WriteStdout(bytes, static_cast<size_t>(count));
 }
 
 void HostExec(const std::string& path, const std::vector<std::string>& argv) {
-    Restore();
+    bool terminal = Start();
+    if (terminal) {
+        DisplayService();
+        DisplayPresent();
+        // The last frame stays; the next program gets the terminal's own modes.
+        TtyRestoreModes();
+    }
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execv(path.c_str(), args.data());
+    if (terminal) TtyRawMode();  // the fatal message that follows needs the screen
 }
 
 void HostTerminate(int code) {
-    if (tty >= 0) HostPresent();
-    Restore();
-    std::fflush(stdout);
-    std::_Exit(code);
+    End();
+    std::exit(code);
 }

@@ -1,0 +1,11 @@
+// Keys from the terminal into the PC's key queue.
+#pragma once
+
+/// Reads whatever the terminal has sent, without waiting, and queues the decoded keys; a lone
+/// Esc whose time is up is settled too.
+void KeyboardPoll();
+
+/// Waits until the key queue holds a key. Meanwhile the screen is kept up to date (resizes,
+/// resumes) and a lone Esc is told from an escape sequence by its short timeout. A terminal
+/// that is gone ends the process as a hangup. Never spins.
+void KeyboardWait();

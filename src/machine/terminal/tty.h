@@ -1,0 +1,29 @@
+// The controlling terminal: opening it, its line modes, its size, writing to it.
+#pragma once
+
+#include <string>
+
+/// Opens the controlling terminal (/dev/tty) on the first call. Returns false when the
+/// process has none.
+bool TtyOpen();
+/// The terminal's descriptor, -1 when there is none.
+int TtyFd();
+/// True when standard output is the controlling terminal itself (not redirected).
+bool TtyIsStdout();
+
+/// Raw mode: no echo, no line editing, no flow control, Ctrl+C/Ctrl+\/Ctrl+Z still signals.
+/// Keys typed before stay queued. The modes the terminal had are saved on the first call.
+void TtyRawMode();
+/// Puts back the modes saved by the first TtyRawMode.
+void TtyRestoreModes();
+
+/// Writes every byte, retrying interrupted writes. False when the terminal is gone.
+bool TtyWrite(const std::string& bytes);
+
+/// The terminal's size in columns and rows; 0, 0 when it does not say.
+void TtySize(int& cols, int& rows);
+
+/// Safe inside a signal handler: when raw mode is on and the process owns the terminal's
+/// foreground, resets the colours, turns autowrap on, shows the cursor on a new line below
+/// the 80x25 frame and puts back the saved modes.
+void TtyRestoreFromSignal();

@@ -1,0 +1,463 @@
+// The frame renderer, read back through a small ANSI terminal: cells and colours, not bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "machine/console.h"
+#include "machine/cp437.h"
+#include "machine/terminal/frame.h"
+#include "machine/terminal/glyphs.h"
+
+namespace {
+
+constexpr int DEFAULT_COLOUR = -1;
+constexpr int RGB = 0x1000000;  // flag on a colour value that is 24-bit, not a palette index
+
+// The 16 VGA colours as 0xRRGGBB, written out again here so the test does not read them back
+// from the code under test.
+constexpr uint32_t VGA[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                              0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                              0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+struct TermCell {
+    uint32_t glyph = ' ';  ///< code point shown
+    int fg = DEFAULT_COLOUR;  ///< palette index 0..15, RGB | 0xRRGGBB, or DEFAULT_COLOUR
+    int bg = DEFAULT_COLOUR;
+    bool blink = false;
+    bool operator==(const TermCell&) const = default;
+};
+
+// Just enough of a VT100/xterm to read the renderer's output: CUP, CUF, ED 2, SGR, DECAWM,
+// DECTCEM, CR, LF, CAN and UTF-8 text. Anything else fails the test, so the renderer cannot
+// rely on sequences the check does not understand.
+struct AnsiTerm {
+    int cols;
+    int rows;
+    std::vector<TermCell> cells;
+    int x = 1, y = 1;
+    bool pendingWrap = false;
+    bool autowrap = true;
+    bool cursorVisible = true;
+    TermCell pen;
+    int glyphWrites = 0;  ///< characters written since the count was last reset
+    bool cornerWithAutowrap = false;  ///< the bottom-right cell was written with autowrap on
+
+    AnsiTerm(int c, int r) : cols(c), rows(r), cells(static_cast<size_t>(c * r)) {}
+
+    TermCell& At(int cx, int cy) { return cells[static_cast<size_t>((cy - 1) * cols + cx - 1)]; }
+
+    void LineFeed() {
+        if (y < rows) {
+            ++y;
+            return;
+        }
+        cells.erase(cells.begin(), cells.begin() + cols);
+        cells.resize(static_cast<size_t>(cols * rows));
+    }
+
+    void Put(uint32_t glyph) {
+        if (pendingWrap && autowrap) {
+            x = 1;
+            LineFeed();
+        }
+        pendingWrap = false;
+        if (x == cols && y == rows && autowrap) cornerWithAutowrap = true;
+        TermCell cell = pen;
+        cell.glyph = glyph;
+        At(x, y) = cell;
+        ++glyphWrites;
+        if (x < cols) {
+            ++x;
+        } else {
+            pendingWrap = autowrap;
+        }
+    }
+
+    void Sgr(const std::vector<int>& p) {
+        for (size_t i = 0; i < p.size(); ++i) {
+            int v = p[i];
+            if (v == 0) {
+                pen = TermCell{};
+            } else if (v == 5) {
+                pen.blink = true;
+            } else if (v == 25) {
+                pen.blink = false;
+            } else if (v >= 30 && v <= 37) {
+                pen.fg = v - 30;
+            } else if (v >= 90 && v <= 97) {
+                pen.fg = v - 90 + 8;
+            } else if (v >= 40 && v <= 47) {
+                pen.bg = v - 40;
+            } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+                int colour = RGB | (p[i + 2] << 16) | (p[i + 3] << 8) | p[i + 4];
+                (v == 38 ? pen.fg : pen.bg) = colour;
+                i += 4;
+            } else {
+                ADD_FAILURE() << "unexpected SGR parameter " << v;
+            }
+        }
+    }
+
+    void Control(char final, bool priv, const std::vector<int>& p) {
+        auto arg = [&](size_t i, int dflt) { return i < p.size() && p[i] > 0 ? p[i] : dflt; };
+        pendingWrap = false;
+        if (priv && (final == 'h' || final == 'l') && p.size() == 1 && (p[0] == 25 || p[0] == 7)) {
+            (p[0] == 25 ? cursorVisible : autowrap) = final == 'h';
+        } else if (!priv && final == 'H') {
+            y = std::min(arg(0, 1), rows);
+            x = std::min(arg(1, 1), cols);
+        } else if (!priv && final == 'C') {
+            x = std::min(x + arg(0, 1), cols);
+        } else if (!priv && final == 'J' && p.size() == 1 && p[0] == 2) {
+            TermCell blank;
+            blank.bg = pen.bg;
+            for (auto& c : cells) c = blank;
+        } else if (!priv && final == 'm') {
+            Sgr(p.empty() ? std::vector<int>{0} : p);
+        } else {
+            ADD_FAILURE() << "unexpected control sequence ending in " << final;
+        }
+    }
+
+    void Feed(const std::string& bytes) {
+        size_t i = 0;
+        while (i < bytes.size()) {
+            auto b = static_cast<uint8_t>(bytes[i]);
+            if (b == 0x1b) {
+                ASSERT_LT(i + 1, bytes.size());
+                ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
+                i += 2;
+                bool priv = i < bytes.size() && bytes[i] == '?';
+                if (priv) ++i;
+                std::vector<int> params;
+                std::string number;
+                while (i < bytes.size() && (std::isdigit(static_cast<uint8_t>(bytes[i])) || bytes[i] == ';')) {
+                    if (bytes[i] == ';') {
+                        params.push_back(number.empty() ? 0 : std::stoi(number));
+                        number.clear();
+                    } else {
+                        number += bytes[i];
+                    }
+                    ++i;
+                }
+                if (!number.empty() || !params.empty()) params.push_back(number.empty() ? 0 : std::stoi(number));
+                ASSERT_LT(i, bytes.size());
+                Control(bytes[i++], priv, params);
+            } else if (b == '\r') {
+                x = 1;
+                pendingWrap = false;
+                ++i;
+            } else if (b == '\n') {
+                LineFeed();
+                pendingWrap = false;
+                ++i;
+            } else if (b == 0x18) {
+                ++i;  // CAN: cancels a sequence; nothing to cancel between sequences
+            } else if (b < 0x20 || b == 0x7f) {
+                ADD_FAILURE() << "unexpected control byte " << int(b);
+                ++i;
+            } else {
+                Put(NextUtf8(bytes, i));
+            }
+        }
+    }
+};
+
+// The colour value the terminal should report for a PC colour.
+int Expected(int pc, const FrameStyle& style) {
+    if (style.trueColour) return RGB | static_cast<int>(VGA[pc]);
+    int ansi = ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+    return ansi + (pc & 8 ? 8 : 0);
+}
+
+uint32_t ExpectedGlyph(uint8_t c, const FrameStyle& style) {
+    return style.utf8 ? Cp437ToUnicode(c) : static_cast<uint32_t>(AsciiStandIn(c));
+}
+
+// Checks every cell of the 80x25 frame at the top left of the terminal.
+void ExpectShows(AnsiTerm& term, const PcScreen& screen, const FrameStyle& style) {
+    int wrong = 0;
+    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        for (int x = 1; x <= SCREEN_COLS; ++x) {
+            const uint8_t* cell = screen.cells + ((y - 1) * SCREEN_COLS + x - 1) * 2;
+            TermCell want;
+            want.glyph = ExpectedGlyph(cell[0], style);
+            want.fg = Expected(cell[1] & 15, style);
+            want.bg = Expected((cell[1] >> 4) & 7, style);
+            want.blink = (cell[1] & 0x80) != 0;
+            const TermCell& got = term.At(x, y);
+            if (!(got == want) && ++wrong <= 5) {
+                ADD_FAILURE() << "cell " << x << "," << y << ": glyph " << got.glyph << " fg " << got.fg << " bg "
+                              << got.bg << " blink " << got.blink << ", want glyph " << want.glyph << " fg "
+                              << want.fg << " bg " << want.bg << " blink " << want.blink;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A screen with every character and every attribute in it, cursor at 17,9.
+PcScreen EverythingScreen() {
+    PcScreen s{};
+    for (int i = 0; i < SCREEN_COLS * SCREEN_ROWS; ++i) {
+        s.cells[i * 2] = static_cast<uint8_t>(i);
+        s.cells[i * 2 + 1] = static_cast<uint8_t>(i * 7 + i / 256);
+    }
+    s.cursorX = 17;
+    s.cursorY = 9;
+    s.cursorShape = CURSOR_NORMAL;
+    return s;
+}
+
+PcScreen BlankScreen(uint8_t attr = 0x07) {
+    PcScreen s{};
+    for (int i = 0; i < SCREEN_COLS * SCREEN_ROWS; ++i) {
+        s.cells[i * 2] = ' ';
+        s.cells[i * 2 + 1] = attr;
+    }
+    s.cursorX = 1;
+    s.cursorY = 1;
+    s.cursorShape = CURSOR_HIDDEN;
+    return s;
+}
+
+void SetCell(PcScreen& s, int x, int y, uint8_t c, uint8_t a) {
+    s.cells[((y - 1) * SCREEN_COLS + x - 1) * 2] = c;
+    s.cells[((y - 1) * SCREEN_COLS + x - 1) * 2 + 1] = a;
+}
+
+struct StyleCase {
+    const char* what;
+    FrameStyle style;
+};
+
+class RenderStyles : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(RenderStyles, FirstFrameClearsTheTerminalAndPaintsEveryCellAtTheTopLeft) {
+    const FrameStyle style = GetParam().style;
+    AnsiTerm term(100, 30);
+    term.Feed("\x1b[44m\x1b[2J");  // what was there before: a blue screen ...
+    for (int i = 0; i < 100; ++i) term.Feed("Z");  // ... and some text
+    TerminalFrame shown{};
+    PcScreen screen = EverythingScreen();
+    std::string out;
+    RenderFrame(shown, screen, style, out);
+    term.Feed(out);
+    ExpectShows(term, screen, style);
+    // Beyond the frame the terminal is cleared to its own colours.
+    EXPECT_EQ(term.At(81, 1), TermCell{});
+    EXPECT_EQ(term.At(100, 30), TermCell{});
+    EXPECT_EQ(term.At(1, 26), TermCell{});
+    // Afterwards: autowrap back on, colours reset, the cursor shown at the PC cursor.
+    EXPECT_TRUE(term.autowrap);
+    EXPECT_EQ(term.pen, TermCell{});
+    EXPECT_TRUE(term.cursorVisible);
+    EXPECT_EQ(term.x, 17);
+    EXPECT_EQ(term.y, 9);
+    if (!style.utf8) {
+        for (char c : out) EXPECT_LT(static_cast<uint8_t>(c), 0x80);
+    }
+}
+
+TEST_P(RenderStyles, ChangesAfterAFrameArriveExactly) {
+    const FrameStyle style = GetParam().style;
+    AnsiTerm term(80, 25);
+    TerminalFrame shown{};
+    PcScreen screen = EverythingScreen();
+    std::string out;
+    RenderFrame(shown, screen, style, out);
+    term.Feed(out);
+    // A page turn: the window's text replaced, some cells the same as before.
+    for (int y = 3; y <= 22; ++y)
+        for (int x = 5; x <= 75; ++x) SetCell(screen, x, y, static_cast<uint8_t>('a' + (x * y) % 26), 0x70);
+    SetCell(screen, 80, 25, 0xDB, 0x9E);
+    out.clear();
+    RenderFrame(shown, screen, style, out);
+    term.Feed(out);
+    ExpectShows(term, screen, style);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, RenderStyles,
+                         ::testing::Values(StyleCase{"ansi16_utf8", {false, true}},
+                                           StyleCase{"truecolour_utf8", {true, true}},
+                                           StyleCase{"ansi16_ascii", {false, false}},
+                                           StyleCase{"truecolour_ascii", {true, false}}),
+                         [](const auto& param_info) { return std::string(param_info.param.what); });
+
+class RenderChanges : public ::testing::Test {
+protected:
+    const FrameStyle style{false, true};
+    AnsiTerm term{80, 25};
+    TerminalFrame shown{};
+    PcScreen screen = BlankScreen(0x17);
+
+    void SetUp() override {
+        for (int x = 1; x <= 80; ++x) SetCell(screen, x, 1, 0xB1, 0x19);
+        Present();
+    }
+    // Renders the screen and feeds it to the terminal; returns the bytes written.
+    std::string Present() {
+        std::string out;
+        RenderFrame(shown, screen, style, out);
+        term.glyphWrites = 0;
+        term.Feed(out);
+        return out;
+    }
+};
+
+TEST_F(RenderChanges, AnUnchangedScreenWritesNothing) {
+    EXPECT_EQ(Present(), "");
+    // Moving a hidden cursor changes nothing that can be seen either.
+    screen.cursorX = 40;
+    screen.cursorY = 20;
+    EXPECT_EQ(Present(), "");
+}
+
+TEST_F(RenderChanges, OneChangedCellWritesOnlyThatCell) {
+    SetCell(screen, 37, 12, 'X', 0x4E);
+    std::string out = Present();
+    EXPECT_EQ(term.glyphWrites, 1);
+    EXPECT_LT(out.size(), 48u);
+    ExpectShows(term, screen, style);
+    EXPECT_EQ(Present(), "");
+}
+
+TEST_F(RenderChanges, TheBottomRightCellIsWrittenWithoutScrolling) {
+    SetCell(screen, 80, 25, 'Q', 0x2F);
+    SetCell(screen, 79, 25, 'P', 0x2F);
+    Present();
+    EXPECT_EQ(term.glyphWrites, 2);
+    ExpectShows(term, screen, style);  // row 1 still on row 1
+    // Some terminals scroll as soon as the last cell is written with autowrap on.
+    EXPECT_FALSE(term.cornerWithAutowrap);
+    EXPECT_TRUE(term.autowrap);
+}
+
+TEST_F(RenderChanges, APageTurnWritesOnlyTheCellsThatChanged) {
+    int changed = 0;
+    for (int y = 3; y <= 22; ++y) {
+        for (int x = 5; x <= 75; ++x) {
+            // Runs of unchanged cells, three long and single ones, between the changed ones.
+            if (x % 9 < 3 || x % 13 == 0) continue;
+            SetCell(screen, x, y, 'k', 0x70);
+            ++changed;
+        }
+    }
+    Present();
+    EXPECT_EQ(term.glyphWrites, changed);
+    ExpectShows(term, screen, style);
+}
+
+TEST_F(RenderChanges, TheVisibleCursorFollowsThePcCursor) {
+    screen.cursorShape = CURSOR_NORMAL;
+    screen.cursorX = 10;
+    screen.cursorY = 4;
+    Present();
+    EXPECT_EQ(term.glyphWrites, 0);
+    EXPECT_TRUE(term.cursorVisible);
+    EXPECT_EQ(term.x, 10);
+    EXPECT_EQ(term.y, 4);
+    screen.cursorX = 80;
+    screen.cursorY = 25;
+    Present();
+    EXPECT_EQ(term.x, 80);
+    EXPECT_EQ(term.y, 25);
+    screen.cursorShape = CURSOR_HIDDEN;
+    Present();
+    EXPECT_FALSE(term.cursorVisible);
+    ExpectShows(term, screen, style);
+}
+
+TEST_F(RenderChanges, AnUnknownTerminalGetsTheWholeFrameAgain) {
+    term.Feed("\x1b[2J");  // the terminal lost its content (a resize, a resume)
+    shown.known = false;
+    Present();
+    EXPECT_EQ(term.glyphWrites, SCREEN_COLS * SCREEN_ROWS);
+    ExpectShows(term, screen, style);
+}
+
+struct ColourCase {
+    uint8_t attribute;
+    int fg16, bg16;                 ///< palette indexes the terminal reports in 16-colour mode
+    uint32_t fgRgb, bgRgb;          ///< colours it reports with 24-bit colour
+    bool blink;
+};
+
+TEST(RenderColours, PcColoursBecomeTheRightTerminalColours) {
+    const ColourCase cases[] = {
+        {0x07, 7, 0, 0xAAAAAA, 0x000000, false},   // light grey on black
+        {0x1E, 11, 4, 0xFFFF55, 0x0000AA, false},  // yellow on blue: ANSI 93 on 44
+        {0x4F, 15, 1, 0xFFFFFF, 0xAA0000, false},  // white on red: ANSI 97 on 41
+        {0x06, 3, 0, 0xAA5500, 0x000000, false},   // brown: ANSI 33, VGA #AA5500
+        {0x61, 4, 3, 0x0000AA, 0xAA5500, false},   // blue on brown
+        {0x39, 12, 6, 0x5555FF, 0x00AAAA, false},  // light blue on cyan
+        {0xCA, 10, 1, 0x55FF55, 0xAA0000, true},   // blinking light green on red
+        {0xF0, 0, 7, 0x000000, 0xAAAAAA, true},    // blinking black on light grey
+    };
+    for (bool trueColour : {false, true}) {
+        for (const ColourCase& c : cases) {
+            FrameStyle style{trueColour, true};
+            PcScreen screen = BlankScreen(c.attribute);
+            AnsiTerm term(80, 25);
+            TerminalFrame shown{};
+            std::string out;
+            RenderFrame(shown, screen, style, out);
+            term.Feed(out);
+            const TermCell& cell = term.At(40, 13);
+            int fg = trueColour ? RGB | static_cast<int>(c.fgRgb) : c.fg16;
+            int bg = trueColour ? RGB | static_cast<int>(c.bgRgb) : c.bg16;
+            EXPECT_EQ(cell.fg, fg) << std::hex << int(c.attribute) << " truecolour " << trueColour;
+            EXPECT_EQ(cell.bg, bg) << std::hex << int(c.attribute) << " truecolour " << trueColour;
+            EXPECT_EQ(cell.blink, c.blink) << std::hex << int(c.attribute);
+        }
+    }
+}
+
+TEST(RenderGlyphs, WithoutUtf8BoxesAndShadesBecomeAscii) {
+    const std::pair<uint8_t, char> cases[] = {
+        {0xC9, '+'}, {0xCD, '-'}, {0xBA, '|'}, {0xC4, '-'}, {0xB3, '|'}, {0xDA, '+'}, {0xB0, '#'},
+        {0xB1, '#'}, {0xB2, '#'}, {0xDB, '#'}, {0x82, 'e'}, {0x00, ' '}, {0xFF, ' '}, {'A', 'A'},
+    };
+    for (auto [pc, ascii] : cases) EXPECT_EQ(AsciiStandIn(pc), ascii) << int(pc);
+    for (int c = 0; c < 256; ++c) {
+        char a = AsciiStandIn(static_cast<uint8_t>(c));
+        EXPECT_TRUE(a >= 0x20 && a < 0x7f) << c;
+    }
+}
+
+TEST(RenderSmall, TheNoticeNamesTheSizeAndTheNeed) {
+    AnsiTerm term(60, 20);
+    std::string out;
+    RenderSmallNotice(60, 20, out);
+    term.Feed(out);
+    std::string row1, row2;
+    for (int x = 1; x <= 60; ++x) {
+        row1 += static_cast<char>(term.At(x, 1).glyph);
+        row2 += static_cast<char>(term.At(x, 2).glyph);
+    }
+    EXPECT_EQ(row1.substr(0, 34), "The terminal is too small: 60x20. ");
+    EXPECT_EQ(row2.substr(0, 31), "Please make it at least 80x25. ");
+}
+
+TEST(RenderSmall, PlainTextKeepsTheLastMessageReadable) {
+    PcScreen screen = BlankScreen(0x07);
+    const char* message = "SHELL ERROR : Can't load file BKGND.SHL.";
+    for (size_t i = 0; message[i] != '\0'; ++i) SetCell(screen, static_cast<int>(i) + 1, 1, message[i], 0x07);
+    SetCell(screen, 1, 3, 0xC9, 0x07);
+    AnsiTerm term(30, 10);
+    std::string out;
+    RenderPlainText(screen, FrameStyle{false, true}, 30, 10, out);
+    term.Feed(out);
+    std::string row1;
+    for (int x = 1; x <= 30; ++x) row1 += static_cast<char>(term.At(x, 1).glyph);
+    EXPECT_EQ(row1, std::string(message).substr(0, 30));  // cut to the terminal's width
+    EXPECT_EQ(term.At(1, 3).glyph, 0x2554u);              // ╔
+    EXPECT_TRUE(term.cursorVisible);
+    EXPECT_EQ(term.x, 1);
+    EXPECT_EQ(term.y, 4);  // the line below the last one with text
+}
+
+}  // namespace
