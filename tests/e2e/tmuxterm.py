@@ -178,7 +178,10 @@ dir=$1; shift
 [ -p "$dir/go" ] && read _ < "$dir/go"
 trap : INT QUIT
 stty -g > "$dir/stty.before" 2>/dev/null
-"$@"
+# The program keeps the real standard error; the shell's own notes ("Terminated") go nowhere,
+# so that only the program writes to the terminal.
+exec 3>&2 2>/dev/null
+sh -c 'exec "$@" 2>&3 3>&-' sh "$@"
 echo $? > "$dir/status.part"
 stty -g > "$dir/stty.after" 2>/dev/null
 mv "$dir/status.part" "$dir/status"

@@ -33,12 +33,18 @@ void Wake() {
     errno = savedErrno;
 }
 
+// A fault of the program itself: the faulting instruction runs again when the handler
+// returns and faults again, now with the usual action (and the fault's own details).
+bool IsFault(int sig, const siginfo_t* info) {
+    bool faultSignal = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
+    return faultSignal && info != nullptr && info->si_code > 0 && info->si_code != SI_KERNEL;
+}
+
 void OnEnd(int sig, siginfo_t* info, void*) {
     TtyRestoreFromSignal();
     sigaction(sig, &previous[sig], nullptr);
-    // A fault of the program (si_code > 0 from the kernel) happens again when the handler
-    // returns, now with its usual action; a signal that was sent is sent again.
-    if (info == nullptr || info->si_code <= 0) raise(sig);
+    // Anything else is raised again: it is delivered, with the usual action, on return.
+    if (!IsFault(sig, info)) raise(sig);
 }
 
 void OnStop(int) {

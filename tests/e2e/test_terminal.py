@@ -1,0 +1,352 @@
+"""End-to-end tests of the terminal binding: the real START in a real terminal (tmux).
+
+Needs TEXTSHELL_START (the START program) and TEXTSHELL_DEMO (the built demo resource set)
+in the environment; ctest sets both.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import unittest
+
+from tmuxterm import (TmuxTerm, VGA_PALETTE, pc_colour_as_ansi, process_alive, replay,
+                      signal_status, wait_until)
+
+START = os.environ.get("TEXTSHELL_START", "")
+DEMO = os.environ.get("TEXTSHELL_DEMO", "")
+
+RESOURCES = ["BKGND.SHL", "MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL", "ORDER.SHL", "NAME.SHL"]
+
+# Code page 437 glyphs of the control range (1..31) and of 127; the upper half is Python's cp437.
+LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+
+def glyph(byte):
+    """The Unicode character that shows a code page 437 byte."""
+    if byte < 32:
+        return LOW_GLYPHS[byte]
+    if byte == 127:
+        return "⌂"
+    return bytes([byte]).decode("cp437")
+
+
+def outside_window():
+    """Cells (x, y) that no document window or footer ever covers: rows 1, 2, 23 and 24, and
+    the side margins of rows 3 to 22 (the window is columns 5 to 75, rows 3 to 22)."""
+    cells = [(x, y) for y in (1, 2, 23, 24) for x in range(1, 81)]
+    cells += [(x, y) for y in range(3, 23) for x in (1, 2, 3, 4, 76, 77, 78, 79, 80)]
+    return cells
+
+
+def background_file(cells):
+    """A BKGND.SHL: 7-byte header, then 2000 (character, attribute) pairs, row by row."""
+    body = bytearray()
+    for char, attr in cells:
+        body += bytes([char, attr])
+    return b"BKGND\x1a\x00" + bytes(body)
+
+
+def write_resource_set(directory, background):
+    """A raw resource set with the given background and a one-page menu."""
+    files = {
+        "BKGND.SHL": background,
+        "MENU.SHL": b"Menu^EP\r\n",
+        "PRODUCTS.SHL": b"Products^EP\r\n",
+        "INSTRUCT.SHL": b"Instructions^EP\r\n",
+        "QUICK.SHL": b"Quick start^EP\r\n",
+        "ORDER.SHL": b"Order form^EP\r\n",
+        "NAME.SHL": b"GAME",
+    }
+    for name, data in files.items():
+        with open(os.path.join(directory, name), "wb") as f:
+            f.write(data)
+
+
+def every_glyph_background():
+    """A background with all 256 characters, and all 256 attributes, in the cells outside the
+    window; the window itself light grey."""
+    cells = [(0x20, 0x70)] * 2000
+    for i, (x, y) in enumerate(outside_window()):
+        cells[(y - 1) * 80 + x - 1] = (i % 256, (i * 11 + i // 256) % 256)
+    return cells
+
+
+def full_frame(screen):
+    """The demo background is on the screen, first cell to last (a frame can arrive in parts)."""
+    return screen.cell(1, 1).char == "░" and screen.cell(80, 25).char == "░"
+
+
+def expected_colour(pc, truecolour):
+    return VGA_PALETTE[pc] if truecolour else pc_colour_as_ansi(pc)
+
+
+class TerminalTest(unittest.TestCase):
+    """Each test gets a scratch directory (self.dir) as the program's working directory."""
+
+    def setUp(self):
+        if not START or not os.path.exists(START):
+            self.skipTest("TEXTSHELL_START not set")
+        self.dir = tempfile.mkdtemp(prefix="textshell-e2e-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def copy_demo(self):
+        for name in RESOURCES:
+            shutil.copy(os.path.join(DEMO, name), self.dir)
+
+    def term(self, command=None, **kwargs):
+        term = TmuxTerm([START] if command is None else command, cwd=self.dir, **kwargs)
+        self.addCleanup(term.close)
+        return term
+
+    @staticmethod
+    def differences(screen, cells, wanted, truecolour=False, ascii=False):
+        """The cells (x, y) of the screen that do not show wanted[(y-1)*80+x-1] = (char, attr),
+        described one per line. With ascii, any printable ASCII character will do."""
+        wrong = []
+        for x, y in cells:
+            char, attr = wanted[(y - 1) * 80 + x - 1]
+            got = screen.cell(x, y)
+            want_char = glyph(char)
+            if ascii:
+                ok_char = got.char.isascii() and got.char.isprintable()
+            else:
+                ok_char = got.char == want_char or (want_char in " \xa0" and got.char in " \xa0")
+            want = (expected_colour(attr & 15, truecolour), expected_colour((attr >> 4) & 7, truecolour),
+                    bool(attr & 0x80))
+            if not ok_char or (got.fg, got.bg, got.blink) != want:
+                wrong.append("(%d,%d): got %r %r %r %r, want %r %r" % (x, y, got.char, got.fg, got.bg, got.blink,
+                                                                       want_char, want))
+        return wrong
+
+    def wait_for_cells(self, term, cells, wanted, **style):
+        """Waits until the cells show what wanted says (see differences); fails listing the
+        cells that never did. Returns the screen."""
+        last = []
+
+        def matches(screen):
+            last[:] = self.differences(screen, cells, wanted, **style)
+            return not last
+
+        try:
+            return term.wait_for(matches)
+        except AssertionError:
+            self.fail("%d cells differ:\n%s" % (len(last), "\n".join(last[:10])))
+
+    def assert_terminal_restored(self, term):
+        self.assertEqual(term.stty_after(), term.stty_before())
+        self.assertTrue(term.cursor()[2], "cursor hidden")
+        self.assertTrue(term.autowrap(), "autowrap left off")
+        self.assertFalse(term.alternate_screen())
+
+
+class Screens(TerminalTest):
+    def test_title_screen(self):
+        self.copy_demo()
+        term = self.term(record=True)
+        # The title stands only while the resource set loads: read it from the recording,
+        # shown again in a fresh terminal up to the end of the first frame.
+        wait_until(lambda: b"\x1b[?7h" in term.recording(), what="the first frame")
+        data = term.recording()
+        first = replay(data[:data.index(b"\x1b[?7h") + len(b"\x1b[?7h")])
+        wanted = [(0x20, 0x07)] * 2000
+        for x0, y, text in ((40, 10, "A"), (31, 12, "TAMARIND PUBLISHING"), (35, 14, "production")):
+            for i, ch in enumerate(text):
+                wanted[(y - 1) * 80 + x0 - 1 + i] = (ord(ch), 0x0F)
+        everywhere = [(x, y) for y in range(1, 26) for x in range(1, 81)]
+        self.assertEqual(self.differences(first, everywhere, wanted), [])
+
+    def test_demo_set_glyphs_and_colours(self):
+        self.copy_demo()
+        with open(os.path.join(self.dir, "BKGND.SHL"), "rb") as f:
+            raw = f.read()
+        if raw[:4] in (b"CMP1", b"COMP"):
+            self.skipTest("the demo background is compressed")
+        wanted = [(raw[7 + i * 2], raw[8 + i * 2]) for i in range(2000)]
+        term = self.term()
+        self.wait_for_cells(term, outside_window(), wanted)
+        self.assertFalse(term.cursor()[2], "the shell hides the cursor")
+        self.assertFalse(term.alternate_screen())
+
+    def test_every_glyph_and_colour(self):
+        wanted = every_glyph_background()
+        write_resource_set(self.dir, background_file(wanted))
+        for truecolour in (False, True):
+            with self.subTest(truecolour=truecolour):
+                term = self.term(env={"COLORTERM": "truecolor"} if truecolour else {})
+                self.wait_for_cells(term, outside_window(), wanted, truecolour=truecolour)
+                term.close()
+
+    def test_ascii_stand_ins_without_utf8(self):
+        cells = [(0xB0, 0x17)] * 2000
+        for x, ch in zip(range(1, 6), (0xC9, 0xCD, 0xBB, 0xBA, 0xDB)):
+            cells[x - 1] = (ch, 0x1F)
+        write_resource_set(self.dir, background_file(cells))
+        term = self.term(env={"LC_ALL": "C"})
+        screen = self.wait_for_cells(term, outside_window(), cells, ascii=True)
+        self.assertEqual(screen.row_text(1, 1, 6), "+-+|##")
+        self.assertTrue(all(c.char.isascii() for row in screen.rows for c in row))
+
+
+class Endings(TerminalTest):
+    def test_empty_folder_fatal_message(self):
+        term = self.term()
+        self.assertEqual(term.wait_exit(), 0)
+        screen = term.screen()
+        self.assertEqual(screen.row_text(1).rstrip(), "SHELL ERROR : Can't load file BKGND.SHL.")
+        self.assertEqual((screen.cell(1, 1).fg, screen.cell(1, 1).bg), (7, 0))
+        self.assertEqual(screen.text().strip(), "SHELL ERROR : Can't load file BKGND.SHL.")
+        self.assertEqual(term.cursor(), (1, 2, True))  # the prompt comes on the line below
+        self.assert_terminal_restored(term)
+
+    def test_version_on_the_terminal(self):
+        # Standard output is the terminal: the banner goes through the console, as on DOS.
+        term = self.term([START, "/VER"])
+        self.assertEqual(term.wait_exit(), 0)
+        screen = term.screen()
+        self.assertEqual(screen.row_text(1).rstrip(), "Tamarind Text Shell Program")
+        self.assertEqual(screen.row_text(5).rstrip(), "Version 1.16 [QA 0]")
+        self.assertEqual(term.cursor(), (1, 6, True))
+        self.assert_terminal_restored(term)
+
+    def test_redirected_stdout_still_shows_the_screen(self):
+        self.copy_demo()
+        term = self.term(["sh", "-c", 'exec "$0" > log', START])
+        screen = term.wait_for(full_frame)
+        self.assertEqual(screen.cell(4, 3).char, "╔")
+        term.kill_program(signal.SIGTERM)
+        term.wait_exit()
+        with open(os.path.join(self.dir, "log"), "rb") as f:
+            self.assertEqual(f.read(), b"")
+
+    def test_redirected_fatal_message_goes_to_the_file(self):
+        term = self.term(["sh", "-c", 'exec "$0" > log', START])
+        self.assertEqual(term.wait_exit(), 0)
+        with open(os.path.join(self.dir, "log"), "rb") as f:
+            self.assertEqual(f.read(), b"SHELL ERROR : Can't load file BKGND.SHL.\r\n")
+        screen = term.screen()
+        self.assertEqual(screen.text().strip(), "")  # cleared, the message went to the file
+        self.assertEqual((screen.cell(1, 1).fg, screen.cell(1, 1).bg), (7, 0))
+        self.assert_terminal_restored(term)
+
+    def test_signals_restore_the_terminal(self):
+        # Ctrl+C and Ctrl+\ through the terminal itself; the rest sent to the process.
+        for sig, keys in ((signal.SIGINT, "C-c"), (signal.SIGQUIT, "C-\\"), (signal.SIGTERM, None),
+                          (signal.SIGHUP, None)):
+            with self.subTest(signal=sig.name):
+                self.copy_demo()
+                term = self.term()
+                term.wait_for(full_frame)
+                if keys:
+                    term.send_keys(keys)
+                else:
+                    term.kill_program(sig)
+                self.assertEqual(term.wait_exit(), signal_status(sig))
+                self.assert_terminal_restored(term)
+                # The frame stays; the cursor waits below it (one line scrolled on 25 rows).
+                screen = term.screen()
+                self.assertEqual(screen.cell(4, 2).char, "╔")
+                self.assertEqual(term.cursor(), (1, 25, True))
+                term.close()
+
+    def test_closing_the_terminal_ends_the_program(self):
+        # With SIGHUP as usual, and with SIGHUP ignored (as under nohup): then the failing
+        # reads end it.
+        for command in ([START], ["sh", "-c", 'trap "" HUP; exec "$0"', START]):
+            with self.subTest(command=command[0]):
+                self.copy_demo()
+                term = self.term(command)
+                term.wait_for(full_frame)
+                pid = term.program_pid()
+                term.kill_session()
+                wait_until(lambda: not process_alive(pid), timeout=5, what="the program to end")
+                term.close()
+
+
+class Resizing(TerminalTest):
+    def test_resize_redraws(self):
+        self.copy_demo()
+        term = self.term(record=True)
+        term.wait_for(full_frame)
+        clears = term.recording().count(b"\x1b[2J")
+        term.resize(100, 30)
+        wait_until(lambda: term.recording().count(b"\x1b[2J") > clears, what="a full repaint")
+        screen = term.wait_for(lambda s: s.width == 100 and s.cell(1, 1).char == "░")
+        self.assertEqual(screen.cell(80, 25).char, "░")
+        self.assertEqual(screen.row_text(1, 81).strip(), "")
+        self.assertEqual(screen.row_text(26).strip(), "")
+
+    def test_small_terminal_shows_a_notice_until_enlarged(self):
+        self.copy_demo()
+        term = self.term()
+        term.wait_for(full_frame)
+        term.resize(70, 20)
+        term.wait_for("The terminal is too small: 70x20.")
+        term.resize(80, 25)
+        screen = term.wait_for(full_frame)
+        self.assertNotIn("too small", screen.text())
+
+    def test_starting_small(self):
+        self.copy_demo()
+        term = self.term(cols=60, rows=20)
+        term.wait_for("The terminal is too small: 60x20.")
+        term.resize(80, 25)
+        term.wait_for(full_frame)
+
+
+class JobControl(TerminalTest):
+    def test_ctrl_z_suspends_and_fg_brings_the_screen_back(self):
+        self.copy_demo()
+        term = self.term(shell=True)
+        term.wait_for("$")
+        term.send_text(START)
+        term.send_keys("Enter")
+        term.wait_for(full_frame)
+        pid = term.program_pid(name="START")
+        term.send_keys("C-z")
+        term.wait_for("Stopped")
+        self.assertTrue(term.cursor()[2], "cursor hidden while stopped")
+        self.assertTrue(term.autowrap())
+        term.send_text("fg")
+        term.send_keys("Enter")
+        # A full repaint: the frame at the top left again, the job messages gone.
+        screen = term.wait_for(lambda s: full_frame(s) and "Stopped" not in s.text())
+        self.assertEqual(screen.cell(4, 3).char, "╔")
+        self.assertFalse(term.cursor()[2])
+        # Raw mode again: a single key reaches the program without Enter.
+        term.send_keys("Escape")
+        wait_until(lambda: not process_alive(pid), what="the program to end")
+        term.send_text("echo status=$?")
+        term.send_keys("Enter")
+        term.wait_for("status=0")
+
+
+class NoTerminal(TerminalTest):
+    def run_detached(self, *args):
+        """Runs START without a controlling terminal (a new session, no terminal open)."""
+        return subprocess.run([START] + list(args), cwd=self.dir, stdin=subprocess.DEVNULL,
+                              capture_output=True, start_new_session=True, timeout=10)
+
+    def test_version_and_help_need_no_terminal(self):
+        for arg, last in (("/VER", b"Version 1.16 [QA 0]\r\n"), ("/?", b"START arg1..argn - passes parameters to game\r\n")):
+            result = self.run_detached(arg)
+            self.assertEqual(result.returncode, 0)
+            self.assertTrue(result.stdout.startswith(b"Tamarind Text Shell Program\r\n"), result.stdout)
+            self.assertTrue(result.stdout.endswith(last), result.stdout)
+
+    def test_shell_mode_ends_with_a_message(self):
+        self.copy_demo()
+        result = self.run_detached()
+        self.assertEqual(result.returncode, 0)
+        self.assertIn(b"No terminal", result.stderr)
+        self.assertEqual(result.stdout, b"")
+
+    def test_fatal_message_still_reaches_stdout(self):
+        result = self.run_detached()
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, b"SHELL ERROR : Can't load file BKGND.SHL.\r\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
