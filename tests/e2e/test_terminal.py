@@ -232,11 +232,14 @@ class Endings(TerminalTest):
 
     def test_signals_restore_the_terminal(self):
         # Ctrl+C and Ctrl+\ through the terminal itself; the rest sent to the process.
+        # The crash signals too; a sanitizer build is told to leave them alone.
+        asan = os.environ.get("ASAN_OPTIONS", "") + ":handle_segv=0:handle_abort=0:handle_sigfpe=0"
         for sig, keys in ((signal.SIGINT, "C-c"), (signal.SIGQUIT, "C-\\"), (signal.SIGTERM, None),
-                          (signal.SIGHUP, None)):
+                          (signal.SIGHUP, None), (signal.SIGSEGV, None), (signal.SIGABRT, None),
+                          (signal.SIGFPE, None)):
             with self.subTest(signal=sig.name):
                 self.copy_demo()
-                term = self.term()
+                term = self.term(env={"ASAN_OPTIONS": asan})
                 term.wait_for(full_frame)
                 if keys:
                     term.send_keys(keys)

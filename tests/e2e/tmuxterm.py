@@ -177,6 +177,7 @@ _WRAPPER = r"""#!/bin/sh
 dir=$1; shift
 [ -p "$dir/go" ] && read _ < "$dir/go"
 trap : INT QUIT
+ulimit -c 0 2>/dev/null  # no core files from the signal tests
 stty -g > "$dir/stty.before" 2>/dev/null
 # The program keeps the real standard error; the shell's own notes ("Terminated") go nowhere,
 # so that only the program writes to the terminal.
