@@ -1,7 +1,8 @@
 """End-to-end tests of the terminal binding: the real START in a real terminal (tmux).
 
-Needs TEXTSHELL_START (the START program) and TEXTSHELL_DEMO (the built demo resource set)
-in the environment; ctest sets both.
+Needs TEXTSHELL_START (the START program), TEXTSHELL_PROBE (terminal_probe, which shows the
+keys it gets and can exec) and TEXTSHELL_DEMO (the built demo resource set) in the
+environment; ctest sets them.
 """
 
 import os
@@ -15,9 +16,8 @@ from tmuxterm import (TmuxTerm, VGA_PALETTE, pc_colour_as_ansi, process_alive, r
                       signal_status, wait_until)
 
 START = os.environ.get("TEXTSHELL_START", "")
+PROBE = os.environ.get("TEXTSHELL_PROBE", "")
 DEMO = os.environ.get("TEXTSHELL_DEMO", "")
-
-RESOURCES = ["BKGND.SHL", "MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL", "ORDER.SHL", "NAME.SHL"]
 
 # Code page 437 glyphs of the control range (1..31) and of 127; the upper half is Python's cp437.
 LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
@@ -73,8 +73,15 @@ def every_glyph_background():
     return cells
 
 
+def shade_background():
+    """The background most tests use: a light blue shade on blue, a white corner at 4,3."""
+    cells = [(0xB0, 0x19)] * 2000
+    cells[2 * 80 + 3] = (0xC9, 0x1F)
+    return cells
+
+
 def full_frame(screen):
-    """The demo background is on the screen, first cell to last (a frame can arrive in parts)."""
+    """The shade background is on the screen, first cell to last (a frame can arrive in parts)."""
     return screen.cell(1, 1).char == "░" and screen.cell(80, 25).char == "░"
 
 
@@ -91,12 +98,13 @@ class TerminalTest(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="textshell-e2e-")
         self.addCleanup(shutil.rmtree, self.dir, True)
 
-    def copy_demo(self):
-        for name in RESOURCES:
-            shutil.copy(os.path.join(DEMO, name), self.dir)
+    def write_set(self):
+        """The shade background and short documents, in the scratch directory."""
+        write_resource_set(self.dir, background_file(shade_background()))
 
-    def term(self, command=None, **kwargs):
-        term = TmuxTerm([START] if command is None else command, cwd=self.dir, **kwargs)
+    def term(self, command=None, cwd=None, **kwargs):
+        """A TmuxTerm running command (default: START) in cwd (default: the scratch directory)."""
+        term = TmuxTerm([START] if command is None else command, cwd=cwd or self.dir, **kwargs)
         self.addCleanup(term.close)
         return term
 
@@ -143,7 +151,7 @@ class TerminalTest(unittest.TestCase):
 
 class Screens(TerminalTest):
     def test_title_screen(self):
-        self.copy_demo()
+        self.write_set()
         term = self.term(record=True)
         # The title stands only while the resource set loads: read it from the recording,
         # shown again in a fresh terminal up to the end of the first frame.
@@ -158,13 +166,12 @@ class Screens(TerminalTest):
         self.assertEqual(self.differences(first, everywhere, wanted), [])
 
     def test_demo_set_glyphs_and_colours(self):
-        self.copy_demo()
-        with open(os.path.join(self.dir, "BKGND.SHL"), "rb") as f:
+        with open(os.path.join(DEMO, "BKGND.SHL"), "rb") as f:
             raw = f.read()
         if raw[:4] in (b"CMP1", b"COMP"):
-            self.skipTest("the demo background is compressed")
+            self.skipTest("the demo background is stored compressed")
         wanted = [(raw[7 + i * 2], raw[8 + i * 2]) for i in range(2000)]
-        term = self.term()
+        term = self.term(cwd=DEMO)
         self.wait_for_cells(term, outside_window(), wanted)
         self.assertFalse(term.cursor()[2], "the shell hides the cursor")
         self.assertFalse(term.alternate_screen())
@@ -211,7 +218,7 @@ class Endings(TerminalTest):
         self.assert_terminal_restored(term)
 
     def test_redirected_stdout_still_shows_the_screen(self):
-        self.copy_demo()
+        self.write_set()
         term = self.term(["sh", "-c", 'exec "$0" > log', START])
         screen = term.wait_for(full_frame)
         self.assertEqual(screen.cell(4, 3).char, "╔")
@@ -238,7 +245,7 @@ class Endings(TerminalTest):
                           (signal.SIGHUP, None), (signal.SIGSEGV, None), (signal.SIGABRT, None),
                           (signal.SIGFPE, None)):
             with self.subTest(signal=sig.name):
-                self.copy_demo()
+                self.write_set()
                 term = self.term(env={"ASAN_OPTIONS": asan})
                 term.wait_for(full_frame)
                 if keys:
@@ -258,7 +265,7 @@ class Endings(TerminalTest):
         # reads end it.
         for command in ([START], ["sh", "-c", 'trap "" HUP; exec "$0"', START]):
             with self.subTest(command=command[0]):
-                self.copy_demo()
+                self.write_set()
                 term = self.term(command)
                 term.wait_for(full_frame)
                 pid = term.program_pid()
@@ -269,7 +276,7 @@ class Endings(TerminalTest):
 
 class Resizing(TerminalTest):
     def test_resize_redraws(self):
-        self.copy_demo()
+        self.write_set()
         term = self.term(record=True)
         term.wait_for(full_frame)
         clears = term.recording().count(b"\x1b[2J")
@@ -281,7 +288,7 @@ class Resizing(TerminalTest):
         self.assertEqual(screen.row_text(26).strip(), "")
 
     def test_small_terminal_shows_a_notice_until_enlarged(self):
-        self.copy_demo()
+        self.write_set()
         term = self.term()
         term.wait_for(full_frame)
         term.resize(70, 20)
@@ -291,7 +298,7 @@ class Resizing(TerminalTest):
         self.assertNotIn("too small", screen.text())
 
     def test_starting_small(self):
-        self.copy_demo()
+        self.write_set()
         term = self.term(cols=60, rows=20)
         term.wait_for("The terminal is too small: 60x20.")
         term.resize(80, 25)
@@ -300,7 +307,7 @@ class Resizing(TerminalTest):
 
 class JobControl(TerminalTest):
     def test_ctrl_z_suspends_and_fg_brings_the_screen_back(self):
-        self.copy_demo()
+        self.write_set()
         term = self.term(shell=True)
         term.wait_for("$")
         term.send_text(START)
@@ -325,6 +332,85 @@ class JobControl(TerminalTest):
         term.wait_for("status=0")
 
 
+def probe_keys(screen):
+    """The probe's key list: row 3 on, where it wraps at column 80."""
+    return "".join(screen.row_text(y) for y in range(3, 8)).rstrip()
+
+
+class Keyboard(TerminalTest):
+    def probe(self, *args):
+        term = self.term([PROBE] + list(args))
+        term.wait_for("keys:")
+        return term
+
+    def test_keys_arrive_as_pc_key_codes(self):
+        term = self.probe()
+        # tmux sends each key as a terminal would (TERM=screen); a batch arrives in one read.
+        batches = [
+            (["Up", "Down", "Left", "Right"], "0:72 0:80 0:75 0:77"),
+            (["Home", "End", "PageUp", "PageDown", "IC", "DC"], "0:71 0:79 0:73 0:81 0:82 0:83"),
+            (["F1", "F4", "F5", "F10"], "0:59 0:62 0:63 0:68"),
+            (["C-Up", "C-Right", "M-Left", "S-F1", "C-F2"], "0:141 0:116 0:155 0:84 0:95"),
+            (["M-a", "M-z", "M-1", "M-0"], "0:30 0:44 0:120 0:129"),
+            (["Enter", "5", "A", "BSpace", "Tab"], "13 53 65 8 9"),
+            (["Escape"], "27"),  # alone: it counts after its short timeout
+        ]
+        expected = ""
+        for keys, codes in batches:
+            term.send_keys(*keys)
+            expected += " " + codes
+            term.wait_for(lambda s: probe_keys(s) == "keys:" + expected)
+        term.send_keys("q")
+        self.assertEqual(term.wait_exit(), 0)
+        self.assert_terminal_restored(term)
+
+    def test_type_ahead_is_kept(self):
+        # Typed before the program takes the terminal (still in line mode, echoed): the keys
+        # wait for its first read instead of being flushed with the line modes.
+        term = self.term([PROBE, "--wait-before", "300"])
+        term.send_text("ab1")
+        term.wait_for(lambda s: probe_keys(s) == "keys: 97 98 49")
+        term.send_keys("q")
+        self.assertEqual(term.wait_exit(), 0)
+
+
+class Exec(TerminalTest):
+    def write_script(self, name, text, mode):
+        path = os.path.join(self.dir, name)
+        with open(path, "w") as f:
+            f.write(text)
+        os.chmod(path, mode)
+
+    def test_exec_leaves_the_frame_and_gives_the_terminal_modes_back(self):
+        self.write_script("child.sh", "#!/bin/sh\nstty -g > child.modes\necho \"$@\" > child.args\n", 0o755)
+        term = self.term([PROBE, "--exec", "child.sh"])
+        term.wait_for("keys:")
+        term.send_keys("x")
+        self.assertEqual(term.wait_exit(), 0)
+        with open(os.path.join(self.dir, "child.modes")) as f:
+            self.assertEqual(f.read().strip(), term.stty_before())
+        with open(os.path.join(self.dir, "child.args")) as f:
+            self.assertEqual(f.read(), "one\n")
+        screen = term.screen()
+        self.assertEqual(screen.row_text(1).rstrip(), "TERMINAL PROBE")
+        self.assertEqual(screen.row_text(3).rstrip(), "keys:")  # the frame before the key
+        self.assertEqual((screen.cell(1, 1).fg, screen.cell(1, 1).bg), (15, 4))
+        self.assertFalse(term.cursor()[2], "the cursor stays hidden for the next program")
+        self.assertTrue(term.autowrap())
+
+    def test_failed_exec_comes_back_to_raw_mode(self):
+        self.write_script("noexec.sh", "#!/bin/sh\n", 0o644)
+        term = self.term([PROBE, "--exec", "noexec.sh"])
+        term.wait_for("keys:")
+        term.send_keys("x")
+        term.wait_for("exec failed")
+        term.send_keys("7")  # one key, no Enter: raw mode again
+        term.wait_for(lambda s: probe_keys(s) == "keys: 120 55")
+        term.send_keys("q")
+        self.assertEqual(term.wait_exit(), 0)
+        self.assert_terminal_restored(term)
+
+
 class NoTerminal(TerminalTest):
     def run_detached(self, *args):
         """Runs START without a controlling terminal (a new session, no terminal open)."""
@@ -339,7 +425,7 @@ class NoTerminal(TerminalTest):
             self.assertTrue(result.stdout.endswith(last), result.stdout)
 
     def test_shell_mode_ends_with_a_message(self):
-        self.copy_demo()
+        self.write_set()
         result = self.run_detached()
         self.assertEqual(result.returncode, 0)
         self.assertIn(b"No terminal", result.stderr)

@@ -1,0 +1,63 @@
+// A small program on the terminal binding for the end-to-end tests: it shows every key it
+// gets as PC key codes, and can start another program, so that the keyboard and exec can be
+// checked in a real terminal without the shell's menus.
+//
+// Usage: terminal_probe [--wait-before MS] [--exec PROGRAM]
+//   --wait-before MS  sleep this long before anything is shown (keys typed meanwhile are
+//                     type-ahead, typed before raw mode)
+//   --exec PROGRAM    the key "x" runs PROGRAM (a file of the current directory) in place
+//                     of the probe; when that fails, "exec failed" is shown and keys go on
+// Keys: "q" ends the probe (exit code 0). Row 3 lists every key so far: a plain key as its
+// code, an extended one as 0:scan.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "machine/console.h"
+#include "machine/system.h"
+
+namespace {
+
+void Show(const std::string& keys, const char* note) {
+    ConSetAttr(0x1F);
+    ConClear();
+    ConGotoXY(1, 1);
+    ConPrint("TERMINAL PROBE");
+    ConGotoXY(1, 2);
+    ConPrint("%s", note);
+    ConGotoXY(1, 3);
+    ConPrint("keys:%s", keys.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* program = nullptr;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--wait-before") == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[i + 1])));
+        } else if (std::strcmp(argv[i], "--exec") == 0) {
+            program = argv[i + 1];
+        }
+    }
+    std::string keys;
+    const char* note = "ready";
+    ConSetCursor(CURSOR_HIDDEN);
+    for (;;) {
+        Show(keys, note);
+        int key = KeyGet();
+        if (key == 0) {
+            keys += " 0:" + std::to_string(KeyGet());
+            continue;
+        }
+        keys += " " + std::to_string(key);
+        if (key == 'q') Terminate(0);
+        if (key == 'x' && program != nullptr) {
+            const char* childArgv[] = {program, "one", nullptr};
+            ExecProgram(program, childArgv);
+            note = "exec failed";
+        }
+    }
+}
