@@ -7,6 +7,7 @@
 
 #include "machine/headless.h"
 #include "present/text_presenter.h"
+#include "resource/bload.h"
 #include "shell/shell.h"
 #include "support.h"
 
@@ -49,8 +50,12 @@ class DemoPages : public ::testing::TestWithParam<DocCase> {
 };
 
 TEST_P(DemoPages, EveryPageStaysInsideTheWindow) {
-    std::string file = ReadFile(std::string(TEXTSHELL_BINARY_DIR "/demo/") + GetParam().name);
-    ASSERT_GT(file.size(), 1u);
+    // The document as the shell loads it: some of the set is stored packed.
+    std::string path = std::string(TEXTSHELL_BINARY_DIR "/demo/") + GetParam().name;
+    uint8_t* block = nullptr;
+    uint32_t size = BLoad(path.c_str(), &block);
+    ASSERT_GT(size, 1u);
+    std::string file(reinterpret_cast<const char*>(block), size);
     std::vector<uint8_t> text(file.begin(), file.end());
     text.back() = 0;  // as the shell does: the last byte is the end mark
     PresenterState doc{};

@@ -133,4 +133,17 @@ TEST_F(ShltoolTest, HelpForTheToolAndEachCommand) {
     }
 }
 
+// The demo set stores two of its documents packed at build time, so a run of the demo goes
+// through the decoder; they load back to their sources byte for byte.
+TEST_F(ShltoolTest, DemoSetStoresDocumentsPacked) {
+    for (const char* name : {"PRODUCTS.SHL", "INSTRUCT.SHL"}) {
+        SCOPED_TRACE(name);
+        std::string built = std::string(TEXTSHELL_BINARY_DIR) + "/demo/" + name;
+        EXPECT_EQ(ReadFile(built).substr(0, 6), std::string("CMP1\x02\x00", 6));
+        ToolRun unpack = Shltool("unpack " + built + " OUT.SHL");
+        ASSERT_EQ(unpack.status, 0) << unpack.err;
+        EXPECT_EQ(ReadFile("OUT.SHL"), ReadFile(std::string(TEXTSHELL_SOURCE_DIR) + "/demo/docs/" + name));
+    }
+}
+
 }  // namespace
