@@ -10,10 +10,11 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
-from tmuxterm import (TmuxTerm, VGA_PALETTE, pc_colour_as_ansi, process_alive, replay,
-                      signal_status, wait_until)
+from tmuxterm import (TmuxTerm, VGA_PALETTE, pc_colour_as_ansi, process_alive, process_cpu_ticks,
+                      replay, signal_status, wait_until)
 
 START = os.environ.get("TEXTSHELL_START", "")
 PROBE = os.environ.get("TEXTSHELL_PROBE", "")
@@ -297,6 +298,15 @@ class Resizing(TerminalTest):
         screen = term.wait_for(full_frame)
         self.assertNotIn("too small", screen.text())
 
+    def test_fatal_message_in_a_small_terminal(self):
+        # At the end there is no enlarging to wait for: the message comes as plain text.
+        term = self.term(cols=60, rows=20)
+        self.assertEqual(term.wait_exit(), 0)
+        screen = term.screen()
+        self.assertEqual(screen.text().strip(), "SHELL ERROR : Can't load file BKGND.SHL.")
+        self.assertEqual(term.cursor(), (1, 2, True))
+        self.assert_terminal_restored(term)
+
     def test_starting_small(self):
         self.write_set()
         term = self.term(cols=60, rows=20)
@@ -363,6 +373,15 @@ class Keyboard(TerminalTest):
         term.send_keys("q")
         self.assertEqual(term.wait_exit(), 0)
         self.assert_terminal_restored(term)
+
+    def test_waiting_for_a_key_costs_no_cpu(self):
+        term = self.probe()
+        pid = term.program_pid()
+        before = process_cpu_ticks(pid)
+        time.sleep(0.3)  # a busy wait would burn about 30 ticks meanwhile
+        self.assertLessEqual(process_cpu_ticks(pid) - before, 2)
+        term.send_keys("q")
+        self.assertEqual(term.wait_exit(), 0)
 
     def test_type_ahead_is_kept(self):
         # Typed before the program takes the terminal (still in line mode, echoed): the keys
