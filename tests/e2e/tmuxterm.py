@@ -231,16 +231,19 @@ class TmuxTerm:
             argv = env_args + ["PS1=$ ", "bash", "--norc", "--noprofile", "-i"]
         else:
             argv = env_args + [wrapper, self.dir] + list(command)
-        self._started = False
-        self.tmux("-f", config, "new-session", "-d", "-x", str(cols), "-y", str(rows), "-s", "main",
-                  "-c", cwd or os.getcwd(), shlex.join(argv))
-        self._started = True
+        self._started = True  # from here on, close() stops the server
         self.target = "main"
-        if record:
-            self.tmux("pipe-pane", "-o", "-t", self.target,
-                      "cat >> " + shlex.quote(os.path.join(self.dir, "recording")))
-        if hold:
-            self._release()
+        try:
+            self.tmux("-f", config, "new-session", "-d", "-x", str(cols), "-y", str(rows), "-s", self.target,
+                      "-c", cwd or os.getcwd(), shlex.join(argv))
+            if record:
+                self.tmux("pipe-pane", "-o", "-t", self.target,
+                          "cat >> " + shlex.quote(os.path.join(self.dir, "recording")))
+            if hold:
+                self._release()
+        except BaseException:
+            self.close()
+            raise
 
     def _release(self):
         """Lets the held wrapper go on to start the program."""
@@ -272,13 +275,19 @@ class TmuxTerm:
         return self.tmux("display-message", "-p", "-t", self.target, fmt).rstrip("\n")
 
     def close(self):
-        """Stops the tmux server (and with it everything in the pane) and removes the files."""
+        """Stops the tmux server (and with it everything in the pane) and removes its files,
+        its socket included."""
         if self._started:
             try:
                 self.tmux("kill-server")
             except (RuntimeError, subprocess.TimeoutExpired):
                 pass
             self._started = False
+        socket = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), "tmux-%d" % os.getuid(), self.socket)
+        try:
+            os.unlink(socket)
+        except OSError:
+            pass
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def __enter__(self):
