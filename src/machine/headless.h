@@ -43,6 +43,10 @@ const std::string& HeadlessStdout();
 void HeadlessSetStdoutIsConsole(bool on);
 
 void HeadlessSetPrinterStatus(uint8_t status);
+/// The statuses that successive PrinterStatus reads report, in order; the last one stays.
+void HeadlessSetPrinterStatuses(std::initializer_list<uint8_t> statuses);
+/// Number of PrinterStatus reads so far.
+int HeadlessPrinterStatusReads();
 /// Bytes the printer received, in order.
 const std::string& HeadlessPrinterBytes();
 /// One entry per job begin ("begin") and end ("end"), for checking job boundaries.

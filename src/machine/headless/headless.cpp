@@ -1,6 +1,7 @@
 // The headless binding: the host side of the PC model for tests, tools and benchmarks.
 #include "machine/headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -18,7 +19,8 @@ struct Headless {
     int presents = 0;
     std::string out;
     bool stdoutIsConsole = false;
-    uint8_t printerStatus = 0x90;
+    std::vector<uint8_t> printerStatus{0x90};  ///< what successive status reads report
+    int statusReads = 0;
     std::string printer;
     std::vector<std::string> jobs;
     std::vector<HeadlessExec> execs;
@@ -63,7 +65,11 @@ int HeadlessScriptLeft() { return static_cast<int>(H().script.size()); }
 
 const std::string& HeadlessStdout() { return H().out; }
 void HeadlessSetStdoutIsConsole(bool on) { H().stdoutIsConsole = on; }
-void HeadlessSetPrinterStatus(uint8_t status) { H().printerStatus = status; }
+void HeadlessSetPrinterStatus(uint8_t status) { H().printerStatus = {status}; }
+void HeadlessSetPrinterStatuses(std::initializer_list<uint8_t> statuses) {
+    if (statuses.size() > 0) H().printerStatus.assign(statuses);
+}
+int HeadlessPrinterStatusReads() { return H().statusReads; }
 const std::string& HeadlessPrinterBytes() { return H().printer; }
 const std::vector<std::string>& HeadlessPrinterJobs() { return H().jobs; }
 const std::vector<HeadlessExec>& HeadlessExecCalls() { return H().execs; }
@@ -128,7 +134,11 @@ void HostStdOut(const char* bytes, int count) {
     }
 }
 
-uint8_t HostPrinterStatus() { return H().printerStatus; }
+uint8_t HostPrinterStatus() {
+    const auto& statuses = H().printerStatus;
+    size_t read = static_cast<size_t>(H().statusReads++);
+    return statuses[std::min(read, statuses.size() - 1)];
+}
 void HostPrinterJobBegin() { H().jobs.emplace_back("begin"); }
 void HostPrinterJobEnd() { H().jobs.emplace_back("end"); }
 void HostPrinterWrite(const uint8_t* bytes, int count) {

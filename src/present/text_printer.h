@@ -1,0 +1,23 @@
+// The printer output: one marked-up document laid out line by line as the screen shows it,
+// with a heading, separator lines between its pages, two pages to a sheet and form feeds.
+#pragma once
+
+#include "present/presenter_state.h"
+
+/// What TextPrinter returns.
+constexpr int PRINT_DONE = 0,  // printed to its last page end, to ^XX or to the end of the text
+    PRINT_STOPPED = 1;         // the user pressed Esc
+
+/// Number of character positions in the line buffer; position p is paper column p + 1.
+constexpr int PRINT_LINE_BUFFER = 150;
+
+/// Prints the document of state (indexed by IndexPages) from pages[0], using its left and
+/// right window edges for wrapping and centring, to the printer (PrinterPrint, PrinterFormFeed).
+/// The keyboard is polled before every run and every code: Esc stops at once, with the line
+/// being assembled unprinted and no form feed; other keys are dropped. Returns PRINT_DONE or
+/// PRINT_STOPPED. A run of 150 characters or more ends the program through ShellError.
+/// The record and the text are only read.
+int TextPrinter(PresenterState* state);
+
+/// Sends one form feed (byte 12) to the printer.
+void PrinterFormFeed();
