@@ -148,7 +148,8 @@ TEST_F(Menu, OnePageDocumentWaitsForAnyKey) {
 }
 
 TEST_F(Menu, PrintChoiceReturnsToTheMenu) {
-    HeadlessScriptKeys({'4', ESC});
+    // 4 opens the print dialogue, Esc on its options returns to the menu, Esc there quits.
+    HeadlessScriptKeys({'4', ESC, ESC});
     RunEnd end = RunShell({});
     EXPECT_EQ(end.kind, RunEnd::EXECED);
     EXPECT_EQ(end.exec.path, "LOADSCN.EXE");
