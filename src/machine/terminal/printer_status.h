@@ -1,0 +1,44 @@
+// Which printer TEXTSHELL_PRINTER names, and the printer's status in the PC BIOS layout built
+// from what the system reports about it. Pure functions, so that tables of cases cover them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The status a printer that nothing answers for reports: time-out and I/O error.
+constexpr uint8_t PRINTER_UNREACHABLE = 0x09;
+
+/// What kind of printer the bytes go to.
+enum PrinterKind {
+    PRINTER_NONE,      // no printer: never ready, bytes dropped
+    PRINTER_PARALLEL,  // a parallel-port device (/dev/lpN)
+    PRINTER_USB,       // a USB printer device (/dev/usb/lpN)
+    PRINTER_FILE,      // any other path: a file (created if missing), a FIFO or another device
+};
+
+/// Where the printer bytes go.
+struct PrinterRoute {
+    PrinterKind kind;    ///< the kind of printer
+    std::string target;  ///< the path for a device or file; empty for PRINTER_NONE
+};
+
+/// The route for a value of TEXTSHELL_PRINTER (null when unset). Unset or empty means no
+/// printer. A path is classified by the file it resolves to (symbolic links followed), or as
+/// written when it does not exist yet.
+PrinterRoute PrinterRouteOf(const char* setting);
+
+/// The kind of a resolved device path: /dev/lpN is a parallel port, /dev/usb/lpN a USB
+/// printer, anything else a file.
+PrinterKind DeviceKindOf(const std::string& path);
+
+/// The BIOS status byte for a parallel port: the port's status register (as LPGETSTATUS gives
+/// it) with the active-low acknowledge (bit 6) and error (bit 3) bits inverted and the low
+/// three bits clear; bit 0 (time-out) added when the port did not answer. A ready printer's
+/// register 0xD8 gives 0x90.
+uint8_t BiosStatusFromParallel(int portStatus, bool timedOut);
+
+/// The BIOS status byte for a USB printer, whose port status holds only paper empty (bit 5),
+/// selected (bit 4) and not-error (bit 3): those bits in their BIOS places, and not busy
+/// (bit 7) when the printer is selected, has paper and reports no error; bit 0 (time-out) when
+/// the printer did not answer.
+uint8_t BiosStatusFromUsb(int portStatus, bool timedOut);

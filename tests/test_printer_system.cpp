@@ -1,0 +1,161 @@
+// The system's printers behind the printer port: which printer TEXTSHELL_PRINTER names, the
+// BIOS status built from a port's status, and jobs written to files and FIFOs.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "machine/terminal/printer_device.h"
+#include "machine/terminal/printer_status.h"
+#include "support.h"
+
+namespace {
+
+struct RouteCase {
+    const char* what;
+    const char* setting;
+    PrinterKind kind;
+};
+
+class Route : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(Route, FollowsTheSetting) {
+    PrinterRoute route = PrinterRouteOf(GetParam().setting);
+    EXPECT_EQ(route.kind, GetParam().kind);
+    EXPECT_EQ(route.target, GetParam().kind == PRINTER_NONE ? "" : GetParam().setting);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Route,
+    ::testing::Values(RouteCase{"unset", nullptr, PRINTER_NONE}, RouteCase{"empty", "", PRINTER_NONE},
+                      RouteCase{"parallel_port", "/dev/lp0", PRINTER_PARALLEL},
+                      RouteCase{"parallel_port_12", "/dev/lp12", PRINTER_PARALLEL},
+                      RouteCase{"usb_printer", "/dev/usb/lp1", PRINTER_USB},
+                      RouteCase{"not_a_port_number", "/dev/lpx", PRINTER_FILE},
+                      RouteCase{"no_number", "/dev/lp", PRINTER_FILE},
+                      RouteCase{"usb_without_number", "/dev/usb/lp", PRINTER_FILE},
+                      RouteCase{"relative_file", "manual.prn", PRINTER_FILE},
+                      RouteCase{"absolute_file", "/tmp/manual.prn", PRINTER_FILE}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
+struct StatusCase {
+    const char* what;
+    int portStatus;
+    bool timedOut;
+    uint8_t bios;
+};
+
+class ParallelStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(ParallelStatus, MapsToTheBiosLayout) {
+    EXPECT_EQ(BiosStatusFromParallel(GetParam().portStatus, GetParam().timedOut), GetParam().bios);
+}
+
+// Register bits: 7 not busy, 6 acknowledge (active low), 5 paper out, 4 selected, 3 error
+// (active low).
+INSTANTIATE_TEST_SUITE_P(
+    Registers, ParallelStatus,
+    ::testing::Values(StatusCase{"ready", 0xD8, false, 0x90}, StatusCase{"busy", 0x58, false, 0x10},
+                      StatusCase{"paper_out", 0xF8, false, 0xB0}, StatusCase{"not_selected", 0xC8, false, 0x80},
+                      StatusCase{"error", 0xD0, false, 0x98}, StatusCase{"acknowledging", 0x98, false, 0xD0},
+                      StatusCase{"low_bits_dropped", 0xDF, false, 0x90},
+                      StatusCase{"every_line_low", 0x00, false, 0x48},
+                      StatusCase{"ready_but_timed_out", 0xD8, true, 0x91},
+                      StatusCase{"no_answer", 0x00, true, 0x49}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
+class UsbStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(UsbStatus, MapsToTheBiosLayout) {
+    EXPECT_EQ(BiosStatusFromUsb(GetParam().portStatus, GetParam().timedOut), GetParam().bios);
+}
+
+// Port status bits: 5 paper empty, 4 selected, 3 not error; nothing else is reported.
+INSTANTIATE_TEST_SUITE_P(
+    PortStatus, UsbStatus,
+    ::testing::Values(StatusCase{"ready", 0x18, false, 0x90}, StatusCase{"paper_empty", 0x38, false, 0x30},
+                      StatusCase{"error", 0x10, false, 0x18}, StatusCase{"not_selected", 0x08, false, 0x00},
+                      StatusCase{"nothing_right", 0x00, false, 0x08},
+                      StatusCase{"unreported_bits_ignored", 0xDF, false, 0x90},
+                      StatusCase{"paper_empty_and_more", 0xFF, false, 0x30},
+                      StatusCase{"ready_but_timed_out", 0x18, true, 0x91}, StatusCase{"no_answer", 0x00, true, 0x09}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
+class PrinterFiles : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(PrinterFiles, AFileIsReadyWhenItCanBeOpenedForAppending) {
+    EXPECT_EQ(DevicePrinterStatus(PRINTER_FILE, "manual.prn"), 0x90);
+    EXPECT_NE(access("manual.prn", F_OK), 0) << "the status check created the file";
+    WriteFile("existing.prn", "kept");
+    EXPECT_EQ(DevicePrinterStatus(PRINTER_FILE, "existing.prn"), 0x90);
+    EXPECT_EQ(ReadFile("existing.prn"), "kept");
+}
+
+TEST_F(PrinterFiles, WhatCannotBeOpenedIsNotReady) {
+    ASSERT_EQ(mkdir("folder", 0755), 0);
+    EXPECT_EQ(DevicePrinterStatus(PRINTER_FILE, "folder"), PRINTER_UNREACHABLE);
+    EXPECT_EQ(DevicePrinterStatus(PRINTER_FILE, "missing/manual.prn"), PRINTER_UNREACHABLE);
+    // A FIFO that nobody reads: not ready, and the check does not wait for a reader.
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    EXPECT_EQ(DevicePrinterStatus(PRINTER_FILE, "fifo"), PRINTER_UNREACHABLE);
+    EXPECT_EQ(DeviceOpen("fifo"), -1);
+}
+
+TEST_F(PrinterFiles, APortThatCannotBeReadTimesOut) {
+    EXPECT_EQ(DevicePrinterStatus(PRINTER_PARALLEL, "missing/lp0"), 0x49);
+    EXPECT_EQ(DevicePrinterStatus(PRINTER_USB, "missing/lp0"), 0x09);
+    // A file is no printer port: its status cannot be read either.
+    WriteFile("lp0", "");
+    EXPECT_EQ(DevicePrinterStatus(PRINTER_PARALLEL, "lp0"), 0x49);
+}
+
+TEST_F(PrinterFiles, AJobAppendsEveryByteInOrder) {
+    WriteFile("manual.prn", "earlier job\f");
+    int fd = DeviceOpen("manual.prn");
+    ASSERT_GE(fd, 0);
+    const std::string first("\r\n\r\n      ---\r\n", 15);
+    const std::string second("\x00\xff\xb3%s\f", 6);
+    EXPECT_TRUE(DeviceWrite(fd, reinterpret_cast<const uint8_t*>(first.data()), static_cast<int>(first.size())));
+    // Unbuffered: the bytes are in the file before the job ends.
+    EXPECT_EQ(ReadFile("manual.prn"), "earlier job\f" + first);
+    EXPECT_TRUE(DeviceWrite(fd, reinterpret_cast<const uint8_t*>(second.data()), static_cast<int>(second.size())));
+    DeviceClose(fd);
+    EXPECT_EQ(ReadFile("manual.prn"), "earlier job\f" + first + second);
+}
+
+TEST_F(PrinterFiles, AMissingFileIsCreated) {
+    int fd = DeviceOpen("new.prn");
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(DeviceWrite(fd, reinterpret_cast<const uint8_t*>("x"), 1));
+    DeviceClose(fd);
+    EXPECT_EQ(ReadFile("new.prn"), "x");
+}
+
+TEST_F(PrinterFiles, AFifoWhoseReaderWentAwayFailsTheWriteOnly) {
+    struct sigaction before {};
+    sigaction(SIGPIPE, nullptr, &before);
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    int reader = open("fifo", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int fd = DeviceOpen("fifo");
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(DeviceWrite(fd, reinterpret_cast<const uint8_t*>("page"), 4));
+    char got[8] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 4);
+    close(reader);
+    // Without care this raises SIGPIPE, which would end the test program.
+    EXPECT_FALSE(DeviceWrite(fd, reinterpret_cast<const uint8_t*>("more"), 4));
+    DeviceClose(fd);
+    struct sigaction after {};
+    sigaction(SIGPIPE, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);  // the process's own disposition is back
+}
+
+}  // namespace
