@@ -346,6 +346,21 @@ TEST_F(Presenter, TextThatNeverStopsEndsAtItsNul) {
     }
 }
 
+TEST_F(Presenter, AWindowWithoutRoomStopsInsteadOfWritingRowsForEver) {
+    // Right edge on or left of the left edge: no character fits even at the start of a line.
+    for (int right : {5, 4, -3}) {
+        SCOPED_TRACE(right);
+        SetUp();
+        Load("abc\n^EP");
+        state.right = static_cast<int16_t>(right);
+        HeadlessScriptKeys("x");
+        RunEnd end = Present(MODE_MENU);
+        EXPECT_EQ(end.kind, RunEnd::RETURNED);
+        EXPECT_EQ(end.code, 0);
+        EXPECT_EQ(HeadlessScriptLeft(), 1);  // it never reached the page end's key wait
+    }
+}
+
 TEST_F(Presenter, TheTextIsLeftAsItWas) {
     const std::string text = "ab^FG4cd\nef gh ij^EP";
     Load(text);

@@ -179,6 +179,9 @@ void ShowRun(Reading& r) {
     r.lineStart = false;
     RunScan scan = ScanRun(r.cur, r.col, r.right);
     int length = static_cast<int>(scan.stop - r.cur);
+    // A window with no column right of its left edge takes no character at the start of a line
+    // either: every further run would write an empty row, without end. Stop as at the end.
+    if (length == 0 && r.col == r.left && *r.cur != '\n' && *r.cur != ' ') return Stop(r, 0);
     if (length >= RUN_LIMIT) ShellError("SHELL ERROR : Print buffer string too long!");
     if (recursing) r.row = FOOTER_ROW;
     ConGotoXY(r.centring ? r.col + r.left : r.col, r.row);
