@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
-cmake --preset default -DTEXTSHELL_BENCH=OFF >/dev/null
+cmake --preset default -DTEXTSHELL_TESTS=OFF -DTEXTSHELL_BENCH=OFF >/dev/null
 cmake --build --preset default
 cd build/demo
 exec ../START "$@"

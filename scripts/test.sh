@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
 
-cmake --preset default >/dev/null
+cmake --preset default -DTEXTSHELL_TESTS=ON -DTEXTSHELL_BENCH=ON >/dev/null
 cmake --build --preset default
 ctest --test-dir build --output-on-failure -j "$jobs"
 
