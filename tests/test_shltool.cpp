@@ -1,30 +1,13 @@
 // shltool as its users run it: commands, messages and exit codes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 
 #include "lzh_support.h"
+#include "shltool_run.h"
 #include "support.h"
 
 namespace {
-
-struct ToolRun {
-    int status;       // exit code
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
-
-ToolRun Shltool(const std::string& args) {
-    std::string command = std::string(TEXTSHELL_BINARY_DIR) + "/shltool " + args + " >tool.out 2>tool.err";
-    int raw = std::system(command.c_str());
-    ToolRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile("tool.out"), ReadFile("tool.err")};
-    std::remove("tool.out");
-    std::remove("tool.err");
-    return run;
-}
 
 bool Exists(const char* name) { return std::filesystem::exists(name); }
 
@@ -124,9 +107,9 @@ TEST_F(ShltoolTest, RefusalsAndTheirExitCodes) {
 TEST_F(ShltoolTest, HelpForTheToolAndEachCommand) {
     ToolRun help = Shltool("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"pack IN OUT", "unpack IN OUT", "info FILE..."})
+    for (const char* command : {"pack IN OUT", "unpack IN OUT", "info FILE...", "check DIR", "render FILE ..."})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
-    for (const char* command : {"pack", "unpack", "info"}) {
+    for (const char* command : {"pack", "unpack", "info", "check", "render"}) {
         ToolRun one = Shltool(std::string(command) + " --help");
         EXPECT_EQ(one.status, 0);
         EXPECT_EQ(one.out.rfind(std::string("usage: shltool ") + command, 0), 0u) << one.out;

@@ -1,4 +1,4 @@
-// shltool: packs, unpacks and describes resource files of the shell.
+// shltool: packs, unpacks, describes, checks and renders resource files of the shell.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -18,6 +18,8 @@ const Command COMMANDS[] = {
     {"pack", "IN OUT", "store IN as a compressed \"CMP1\" file OUT", CommandPack},
     {"unpack", "IN OUT", "write the bytes that the shell loads from IN (raw or \"CMP1\") to OUT", CommandUnpack},
     {"info", "FILE...", "show each file's container, method, sizes and ratio", CommandInfo},
+    {"check", "DIR", "list every problem of the resource set in DIR, by file, page and line", CommandCheck},
+    {"render", "FILE ...", "show a document page exactly as the shell does: PNG, ANSI or HTML", CommandRender},
 };
 
 void PrintHelp(std::ostream& out) {
@@ -28,7 +30,8 @@ void PrintHelp(std::ostream& out) {
     }
     out << "\n'shltool COMMAND --help' tells more about a command.\n"
            "Exit status: 0 done; 1 bad input (a file missing, unreadable or not loadable by the\n"
-           "shell, or a problem found); 2 usage error, or an output that could not be written.\n";
+           "shell, or a problem found); 2 usage error, or the command could not run (an output\n"
+           "that could not be written, a directory that could not be read, the font missing).\n";
 }
 
 }  // namespace

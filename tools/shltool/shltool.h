@@ -2,6 +2,7 @@
 // holds what the commands share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ constexpr int EXIT_USAGE = 2;      ///< a usage error, or an output that could n
 int CommandPack(const std::vector<std::string>& args);
 int CommandUnpack(const std::vector<std::string>& args);
 int CommandInfo(const std::vector<std::string>& args);
+int CommandCheck(const std::vector<std::string>& args);
+int CommandRender(const std::vector<std::string>& args);
 
 /// Prints "shltool: message" on standard error and returns code.
 int Fail(int code, const std::string& message);
@@ -37,6 +40,16 @@ struct ShellLoad {
 /// Loads bytes through BLoad on a fresh headless PC with the shell's far memory, as the file
 /// name (without directory) would be loaded.
 ShellLoad LoadLikeTheShell(const std::string& name, const std::string& bytes);
+
+/// A file of a directory as the shell finds it by its DOS name.
+struct FoundFile {
+    std::string path;                  ///< dir/entry that the shell opens; empty when it finds none
+    std::vector<std::string> matches;  ///< every entry whose name matches without regard to case
+};
+
+/// Finds name in dir as the shell's file layer does: the exact name when it is there, else the
+/// one entry that matches without regard to letter case (of several, it takes none).
+FoundFile FindLikeTheShell(const std::string& dir, const std::string& name);
 
 /// "12,345": a byte count with thousands separators.
 std::string Count(uint64_t n);

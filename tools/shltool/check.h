@@ -1,0 +1,50 @@
+// shltool check: what the checks of one resource set share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// One problem found in a file.
+struct Problem {
+    int page = 0;         ///< 1-based page of the document, 0 when not tied to a place
+    int line = 0;         ///< 1-based line of the file's (expanded) text, 0 when not tied to a place
+    size_t at = 0;        ///< offset in the text, for keeping problems in reading order
+    std::string message;  ///< what is wrong and what to do, short
+};
+
+/// How the shell uses a document.
+enum DocumentRole {
+    ROLE_MENU,     ///< MENU.SHL: its first page is the menu; the whole of it is printed
+    ROLE_READ,     ///< QUICK, INSTRUCT, PRODUCTS: read page by page, and printed
+    ROLE_PRINTED,  ///< ORDER.SHL: only ever printed
+};
+
+/// Where things stand in a document's text: pages as IndexPages counts them, lines as the
+/// file's LF codes count them.
+struct TextPlaces {
+    std::vector<size_t> pageEnds;  ///< offset right after each ^EP, in order, all of them
+    std::vector<size_t> lineEnds;  ///< offset of each LF, in order
+
+    /// Finds the page ends and line ends of a NUL-ended text.
+    explicit TextPlaces(const std::vector<uint8_t>& text);
+    /// The 1-based page that the character at offset belongs to (a ^EP belongs to the page it ends).
+    int PageOf(size_t offset) const;
+    /// The 1-based line of the character at offset.
+    int LineOf(size_t offset) const;
+    /// A problem at offset.
+    Problem At(size_t offset, std::string message) const;
+};
+
+/// Checks a document's loaded bytes (at least one): its last byte, its codes, its page ends,
+/// its centred lines, and, for the documents shown on the screen, where its pages' rows go
+/// and whether presenting them ends the run. Problems in reading order.
+std::vector<Problem> CheckDocument(const std::string& loaded, DocumentRole role);
+
+/// Presents each page that the shell shows on the screen, headless, and names the first line of
+/// each that writes below the window's bottom row, or whose presenting ends the run. loaded
+/// holds at most 39 page ends; places are those of its text; codeBelow holds, per page, the
+/// first ^GY that moves the rows below the window (named instead when it comes first).
+std::vector<Problem> CheckPagesOnScreen(const std::string& loaded, DocumentRole role, const TextPlaces& places,
+                                        const std::vector<Problem>& codeBelow);

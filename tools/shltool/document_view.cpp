@@ -1,0 +1,94 @@
+// Documents shown exactly as the shell shows them, on the headless PC.
+#include "document_view.h"
+
+#include "machine/headless.h"
+#include "machine/system.h"
+#include "present/text_presenter.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int SCAN_PGDN = 81;
+
+std::string TrimmedStdout() {
+    std::string message = HeadlessStdout();
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    return message;
+}
+
+void SetShellWindow(PresenterState& record) {
+    record.left = DOC_LEFT;
+    record.top = DOC_TOP;
+    record.right = DOC_RIGHT;
+    record.bottom = DOC_BOTTOM;
+    record.backColor = DOC_BACK_COLOR;
+    record.textColor = DOC_TEXT_COLOR;
+}
+
+}  // namespace
+
+PreparedDocument PrepareLikeTheShell(const std::string& loaded) {
+    PreparedDocument doc;
+    doc.text.assign(loaded.begin(), loaded.end());
+    for (auto& page : doc.pages) page = 0;
+    HeadlessReset(FAR_HEAP_DEFAULT);
+    shellData.document = PresenterState{};
+    SetShellWindow(shellData.document);
+    try {
+        PrepareDocument(doc.text.data(), static_cast<uint32_t>(doc.text.size()));
+        doc.numPages = shellData.document.numPages;
+        for (int k = 0; k <= doc.numPages; ++k)
+            doc.pages[k] = static_cast<uint32_t>(shellData.document.pages[k] - doc.text.data());
+    } catch (const HeadlessExit&) {
+        doc.fatal = TrimmedStdout();
+    }
+    shellData.document = PresenterState{};
+    return doc;
+}
+
+PresenterState DocumentRecord(PreparedDocument& doc) {
+    PresenterState record{};
+    SetShellWindow(record);
+    record.text = doc.text.data();
+    for (int k = 0; k <= doc.numPages; ++k) record.pages[k] = doc.text.data() + doc.pages[k];
+    record.numPages = static_cast<int8_t>(doc.numPages);
+    return record;
+}
+
+DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& background, int mode, int pageTurns) {
+    HeadlessReset(FAR_HEAP_DEFAULT);
+    // RestoreBackground reads the shell's global image; it points at this copy for the call only.
+    std::vector<uint8_t> image(background);
+    image.resize(BACKGROUND_BYTES, 0);
+    backgroundImage = image.data();
+    for (int turn = 0; turn < pageTurns; ++turn) HeadlessScriptKeys({0, SCAN_PGDN});
+
+    DocumentView view{};
+    RestoreBackground();
+    try {
+        TextPresenter(&record, mode);
+        view.end = VIEW_RETURNED;
+    } catch (const HeadlessKeysExhausted&) {
+        view.end = VIEW_WAITING;
+    } catch (const HeadlessExit&) {
+        view.end = VIEW_FATAL;
+        view.message = TrimmedStdout();
+    }
+    // A fatal end inside a footer would leave the flag on; the next view starts clean.
+    recursing = 0;
+    backgroundImage = nullptr;
+    view.turnsLeft = (HeadlessScriptLeft() + 1) / 2;
+    for (int y = 1; y <= SCREEN_ROWS; ++y)
+        for (int x = 1; x <= SCREEN_COLS; ++x) {
+            view.screen.cells[((y - 1) * SCREEN_COLS + x - 1) * 2] = HeadlessChar(x, y);
+            view.screen.cells[((y - 1) * SCREEN_COLS + x - 1) * 2 + 1] = HeadlessAttr(x, y);
+        }
+    return view;
+}
+
+int ShellModeFor(const std::string& fileName) {
+    std::string base = fileName.substr(fileName.find_last_of('/') + 1);
+    for (auto& c : base)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return base == "MENU.SHL" ? MODE_MENU : MODE_READ;
+}

@@ -1,0 +1,58 @@
+// A screen as a PNG, dot for dot as VGA text mode draws it.
+#include <png.h>
+
+#include "screen_output.h"
+
+namespace {
+
+constexpr int LINE_DRAWING_FIRST = 0xC0, LINE_DRAWING_LAST = 0xDF;  // these extend into a ninth dot
+
+}  // namespace
+
+std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWidth, std::string& error) {
+    const int width = SCREEN_COLS * cellWidth;
+    const int height = SCREEN_ROWS * GLYPH_HEIGHT;
+    // One palette index per dot: the text colour where the glyph is set, else the background.
+    std::vector<uint8_t> dots(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < SCREEN_ROWS; ++y)
+        for (int x = 0; x < SCREEN_COLS; ++x) {
+            const uint8_t character = screen.cells[(y * SCREEN_COLS + x) * 2];
+            const uint8_t attribute = screen.cells[(y * SCREEN_COLS + x) * 2 + 1];
+            const uint8_t text = attribute & 0x0F;
+            const uint8_t back = (attribute >> 4) & 0x07;  // bit 7 is blink, not a bright background
+            const bool ninthRepeats = character >= LINE_DRAWING_FIRST && character <= LINE_DRAWING_LAST;
+            for (int line = 0; line < GLYPH_HEIGHT; ++line) {
+                const uint8_t bits = font.rows[character][line];
+                uint8_t* row = &dots[static_cast<size_t>((y * GLYPH_HEIGHT + line) * width + x * cellWidth)];
+                for (int dot = 0; dot < cellWidth; ++dot) {
+                    const int source = dot < GLYPH_WIDTH ? dot : (ninthRepeats ? GLYPH_WIDTH - 1 : -1);
+                    row[dot] = source >= 0 && (bits & (0x80 >> source)) ? text : back;
+                }
+            }
+        }
+
+    uint8_t colormap[16 * 3];
+    for (int i = 0; i < 16; ++i) {
+        colormap[i * 3] = static_cast<uint8_t>(VGA_PALETTE[i] >> 16);
+        colormap[i * 3 + 1] = static_cast<uint8_t>(VGA_PALETTE[i] >> 8);
+        colormap[i * 3 + 2] = static_cast<uint8_t>(VGA_PALETTE[i]);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = 16;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, dots.data(), 0, colormap)) {
+        error = std::string("libpng: ") + image.message;
+        return {};
+    }
+    std::string bytes(size, '\0');
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, dots.data(), 0, colormap)) {
+        error = std::string("libpng: ") + image.message;
+        return {};
+    }
+    bytes.resize(size);
+    return bytes;
+}

@@ -1,0 +1,91 @@
+// A screen as ANSI text for a terminal and as a self-contained HTML page.
+#include <cstdio>
+
+#include "machine/cp437.h"
+#include "machine/terminal/frame.h"
+#include "machine/terminal/glyphs.h"
+#include "screen_output.h"
+
+namespace {
+
+uint8_t CharAt(const ScreenImage& screen, int x, int y) { return screen.cells[(y * SCREEN_COLS + x) * 2]; }
+uint8_t AttrAt(const ScreenImage& screen, int x, int y) { return screen.cells[(y * SCREEN_COLS + x) * 2 + 1]; }
+
+std::string Colour(uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", rgb);
+    return text;
+}
+
+void AppendEscaped(std::string& out, const std::string& text) {
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+}
+
+/// The classes that colour a run of cells of one attribute.
+std::string Classes(uint8_t attribute) {
+    std::string classes = "f" + std::to_string(attribute & 0x0F) + " b" + std::to_string((attribute >> 4) & 0x07);
+    if (attribute & 0x80) classes += " k";
+    return classes;
+}
+
+}  // namespace
+
+std::string ScreenAnsi(const ScreenImage& screen) {
+    // The terminal binding's own colour and glyph output, so the text looks as the shell's does.
+    const FrameStyle style{true, true};
+    std::string out;
+    for (int y = 0; y < SCREEN_ROWS; ++y) {
+        int shown = -1;
+        for (int x = 0; x < SCREEN_COLS; ++x) {
+            const uint8_t attribute = AttrAt(screen, x, y);
+            if (attribute != shown) RenderAttribute(shown, attribute, style, out);
+            shown = attribute;
+            AppendGlyph(out, CharAt(screen, x, y), true);
+        }
+        out += "\x1b[0m\n";
+    }
+    return out;
+}
+
+std::string ScreenHtml(const std::string& title, const std::vector<RenderedPage>& pages) {
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+    AppendEscaped(out, title);
+    out += "</title>\n<style>\n"
+           "body { background: #202020; color: #C0C0C0; font-family: sans-serif; }\n"
+           "h2 { font-size: 1em; font-weight: normal; margin: 1.5em 0 0.5em; }\n"
+           "pre.screen { display: inline-block; margin: 0; padding: 0; font-size: 16px; line-height: 16px;\n"
+           "  font-family: \"Px IBM VGA8\", \"Px437 IBM VGA8\", \"DejaVu Sans Mono\", monospace; }\n"
+           ".k { animation: blink 0.53s step-end infinite; }\n"
+           "@keyframes blink { 50% { color: transparent; } }\n";
+    for (int c = 0; c < 16; ++c) out += ".f" + std::to_string(c) + " { color: " + Colour(VGA_PALETTE[c]) + "; }\n";
+    for (int c = 0; c < 8; ++c) out += ".b" + std::to_string(c) + " { background: " + Colour(VGA_PALETTE[c]) + "; }\n";
+    out += "</style>\n</head>\n<body>\n";
+    for (const auto& page : pages) {
+        out += "<h2>";
+        AppendEscaped(out, title + ", page " + std::to_string(page.page) + " of " + std::to_string(page.pages));
+        out += "</h2>\n<pre class=\"screen\">";
+        for (int y = 0; y < SCREEN_ROWS; ++y) {
+            int x = 0;
+            while (x < SCREEN_COLS) {
+                const uint8_t attribute = AttrAt(page.screen, x, y);
+                std::string run;
+                for (; x < SCREEN_COLS && AttrAt(page.screen, x, y) == attribute; ++x)
+                    AppendUtf8(run, Cp437ToUnicode(CharAt(page.screen, x, y)));
+                out += "<span class=\"" + Classes(attribute) + "\">";
+                AppendEscaped(out, run);
+                out += "</span>";
+            }
+            out += "\n";
+        }
+        out += "</pre>\n";
+    }
+    out += "</body>\n</html>\n";
+    return out;
+}

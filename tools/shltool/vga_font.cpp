@@ -1,0 +1,90 @@
+// Rasterising the VGA font with FreeType.
+#include "vga_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/cp437.h"
+
+#ifndef SHLTOOL_VGA_FONT
+#error "SHLTOOL_VGA_FONT must be set by the build"
+#endif
+
+namespace {
+
+/// Owns the FreeType library and face for one load.
+struct FreeType {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~FreeType() {
+        if (face != nullptr) FT_Done_Face(face);
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
+};
+
+std::string Hex(int byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+}  // namespace
+
+std::string VgaFontPath() {
+    const char* chosen = std::getenv("SHLTOOL_VGA_FONT");
+    return chosen != nullptr && *chosen != '\0' ? chosen : SHLTOOL_VGA_FONT;
+}
+
+bool LoadVgaFont(const std::string& path, VgaFont& font, std::string& error) {
+    FreeType ft;
+    if (FT_Init_FreeType(&ft.library) != 0) {
+        error = "FreeType could not start";
+        return false;
+    }
+    if (FT_New_Face(ft.library, path.c_str(), 0, &ft.face) != 0) {
+        error = "cannot read the VGA font " + path + " (Debian package fonts-pc)";
+        return false;
+    }
+    if (FT_Set_Pixel_Sizes(ft.face, 0, GLYPH_HEIGHT) != 0) {
+        error = path + " cannot be set to 16 pixels";
+        return false;
+    }
+    // The cell's top line is the ascender above the baseline.
+    const int ascender = static_cast<int>(ft.face->size->metrics.ascender >> 6);
+    std::memset(font.rows, 0, sizeof font.rows);
+    for (int byte = 0; byte < 256; ++byte) {
+        const FT_UInt glyph = FT_Get_Char_Index(ft.face, Cp437ToUnicode(static_cast<uint8_t>(byte)));
+        if (glyph == 0) {
+            error = path + " has no glyph for character " + Hex(byte);
+            return false;
+        }
+        // Monochrome and unhinted: each outline pixel of this font is a square on the 16-pixel
+        // grid, so every dot is either wholly inside or wholly outside.
+        if (FT_Load_Glyph(ft.face, glyph, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO) != 0) {
+            error = path + " cannot render character " + Hex(byte);
+            return false;
+        }
+        const FT_GlyphSlot slot = ft.face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        const int top = ascender - slot->bitmap_top;
+        const int left = slot->bitmap_left;
+        const bool empty = bitmap.rows == 0 || bitmap.width == 0;
+        const bool fits = slot->advance.x == GLYPH_WIDTH * 64 &&
+                          (empty || (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && bitmap.pitch > 0 && top >= 0 && left >= 0 &&
+                                     top + static_cast<int>(bitmap.rows) <= GLYPH_HEIGHT &&
+                                     left + static_cast<int>(bitmap.width) <= GLYPH_WIDTH));
+        if (!fits) {
+            error = path + " is not an 8x16 pixel font: character " + Hex(byte) + " does not fit its cell";
+            return false;
+        }
+        for (unsigned r = 0; r < bitmap.rows; ++r)
+            for (unsigned c = 0; c < bitmap.width; ++c)
+                if ((bitmap.buffer[r * static_cast<unsigned>(bitmap.pitch) + c / 8] >> (7 - c % 8)) & 1)
+                    font.rows[byte][top + static_cast<int>(r)] |= static_cast<uint8_t>(0x80 >> (left + static_cast<int>(c)));
+    }
+    return true;
+}
