@@ -211,9 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
               {{"INSTRUCT.SHL", "One^XX\r\n^EP\r\nTwo\r\n^EP\r\n"}},
               {"set/INSTRUCT.SHL:page 1:line 1: ^XX ends the document before its last ^EP: the rest is never shown "
                "or printed"}}),
-    [](const ::testing::TestParamInfo<Fault>& info) {
+    [](const ::testing::TestParamInfo<Fault>& param) {
         std::string name;
-        for (const char* c = info.param.what; *c != 0; ++c)
+        for (const char* c = param.param.what; *c != 0; ++c)
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -136,16 +137,20 @@ std::vector<Seen> ReadHtml(const std::string& html) {
     return pages;
 }
 
+std::string Describe(const SeenCell& c) {
+    char text[48];
+    std::snprintf(text, sizeof text, "U+%04X in %d on %d%s", c.glyph, c.text, c.back, c.blink ? ", blinking" : "");
+    return text;
+}
+
 /// The first cell where two screens differ, for a readable failure.
 std::string FirstDifference(const Seen& expected, const Seen& actual) {
     if (expected.size() != actual.size())
         return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(actual.size());
     for (size_t i = 0; i < expected.size(); ++i)
         if (!(expected[i] == actual[i]))
-            return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ": glyph U+" +
-                   std::to_string(expected[i].glyph) + " colours " + std::to_string(expected[i].text) + "/" +
-                   std::to_string(expected[i].back) + " expected, U+" + std::to_string(actual[i].glyph) + " " +
-                   std::to_string(actual[i].text) + "/" + std::to_string(actual[i].back) + " rendered";
+            return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ": " +
+                   Describe(expected[i]) + " expected, " + Describe(actual[i]) + " rendered";
     return "";
 }
 
