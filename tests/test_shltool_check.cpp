@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"name with an extension",
               {{"NAME.SHL", "GAME.EXE"}},
               {"set/NAME.SHL: holds '.': give the name without an extension (the shell adds .EXE)"}},
-        Fault{"name with a path", {{"NAME.SHL", "C:GAME"}}, {"set/NAME.SHL: holds a path: give the program's file name alone"}},
+        Fault{"name with a path",
+              {{"NAME.SHL", "C:GAME"}},
+              {"set/NAME.SHL: holds a path: give the program's file name alone"}},
         Fault{"name with a space",
               {{"NAME.SHL", "MY GAME"}},
               {"set/NAME.SHL: holds a space, which cannot stand in a DOS file name"}},
@@ -153,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                "set/QUICK.SHL:page 1:line 1: the shell drops a document's last byte, here 'P': end the file with a "
                "line end"}},
         Fault{"page of 21 lines", {{"INSTRUCT.SHL", TOO_LONG}}, {"set/INSTRUCT.SHL:" + TOO_LONG_LINE_21}},
-        Fault{"page of 21 lines, packed", {{"INSTRUCT.SHL", Packed(TOO_LONG)}}, {"set/INSTRUCT.SHL:" + TOO_LONG_LINE_21}},
+        Fault{"page of 21 lines, packed",
+              {{"INSTRUCT.SHL", Packed(TOO_LONG)}},
+              {"set/INSTRUCT.SHL:" + TOO_LONG_LINE_21}},
         Fault{"menu of 21 lines", {{"MENU.SHL", TOO_LONG}}, {"set/MENU.SHL:" + TOO_LONG_LINE_21}},
         Fault{"wrapped paragraph at the foot of the second page",
               {{"INSTRUCT.SHL", [] {

@@ -77,7 +77,8 @@ Seen ReadAnsi(const std::string& text) {
                 else if (params[k] == 5) state.blink = true;
                 else if (params[k] == 25) state.blink = false;
                 else if ((params[k] == 38 || params[k] == 48) && k + 4 < params.size() && params[k + 1] == 2) {
-                    int colour = PaletteIndex(static_cast<uint32_t>(params[k + 2] << 16 | params[k + 3] << 8 | params[k + 4]));
+                    const int rgb = params[k + 2] << 16 | params[k + 3] << 8 | params[k + 4];
+                    const int colour = PaletteIndex(static_cast<uint32_t>(rgb));
                     (params[k] == 38 ? state.text : state.back) = colour;
                     k += 4;
                 } else {
@@ -357,7 +358,8 @@ TEST_F(RenderTest, AllPagesAtOnce) {
         const size_t at = ansi.out.find(head);
         ASSERT_NE(at, std::string::npos) << head;
         const size_t next = ansi.out.find("INSTRUCT.SHL, page", at + head.size());
-        Seen seen = ReadAnsi(ansi.out.substr(at + head.size(), next == std::string::npos ? next : next - at - head.size()));
+        const size_t start = at + head.size();
+        Seen seen = ReadAnsi(ansi.out.substr(start, next == std::string::npos ? next : next - start));
         EXPECT_EQ(seen.size(), 2000u);
     }
 
@@ -450,17 +452,23 @@ TEST_F(RenderTest, RefusalsAndTheirExitCodes) {
         {"no document", "render --ansi", 2, "shltool: no document given"},
         {"no output", "render QUICK.SHL", 2, usage},
         {"two outputs", "render QUICK.SHL --ansi --html x.html", 2, usage},
-        {"two documents", "render QUICK.SHL MENU.SHL --ansi", 2, "shltool: one document at a time: QUICK.SHL and MENU.SHL"},
+        {"two documents", "render QUICK.SHL MENU.SHL --ansi", 2,
+         "shltool: one document at a time: QUICK.SHL and MENU.SHL"},
         {"page 0", "render QUICK.SHL --page 0 --ansi", 2, "shltool: --page takes a page number from 1, not '0'"},
-        {"page in words", "render QUICK.SHL --page two --ansi", 2, "shltool: --page takes a page number from 1, not 'two'"},
+        {"page in words", "render QUICK.SHL --page two --ansi", 2,
+         "shltool: --page takes a page number from 1, not 'two'"},
         {"page and all", "render QUICK.SHL --page 1 --all --ansi", 2, "shltool: --page and --all cannot go together"},
-        {"unknown mode", "render QUICK.SHL --mode print --ansi", 2, "shltool: --mode takes menu or read, not 'print'"},
+        {"unknown mode", "render QUICK.SHL --mode print --ansi", 2,
+         "shltool: --mode takes menu or read, not 'print'"},
         {"unknown option", "render QUICK.SHL --colour --ansi", 2, "shltool: unknown option --colour"},
         {"option without its value", "render QUICK.SHL --png", 2, "shltool: --png needs a value"},
         {"cell width for text", "render QUICK.SHL --ansi --cell-width 8", 2, "shltool: --cell-width is for --png"},
-        {"cell width of 10", "render QUICK.SHL --png x.png --cell-width 10", 2, "shltool: --cell-width takes 9 or 8, not '10'"},
-        {"page past the end", "render INSTRUCT.SHL --page 4 --ansi", 2, "shltool: INSTRUCT.SHL shows 3 pages: there is no page 4"},
-        {"menu's second page", "render MENU.SHL --page 2 --ansi", 2, "shltool: MENU.SHL shows 1 page as the menu: there is no page 2"},
+        {"cell width of 10", "render QUICK.SHL --png x.png --cell-width 10", 2,
+         "shltool: --cell-width takes 9 or 8, not '10'"},
+        {"page past the end", "render INSTRUCT.SHL --page 4 --ansi", 2,
+         "shltool: INSTRUCT.SHL shows 3 pages: there is no page 4"},
+        {"menu's second page", "render MENU.SHL --page 2 --ansi", 2,
+         "shltool: MENU.SHL shows 1 page as the menu: there is no page 2"},
         {"missing document", "render NONE.SHL --ansi", 1, "shltool: cannot read NONE.SHL: No such file or directory"},
         {"empty document", "render EMPTY.SHL --ansi", 1, "shltool: EMPTY.SHL is empty: the shell cannot load it"},
         {"COMP document", "render COMP.SHL --ansi", 1,
@@ -470,7 +478,8 @@ TEST_F(RenderTest, RefusalsAndTheirExitCodes) {
         {"missing background", "render QUICK.SHL --background NONE.SHL --ansi", 1,
          "shltool: cannot read NONE.SHL: No such file or directory"},
         {"40 page ends", "render FORTY.SHL --ansi", 1,
-         "shltool: FORTY.SHL: the shell stops preparing it with \"SHELL ERROR : Too many TextPresenter() pages. --> 40\""},
+         "shltool: FORTY.SHL: the shell stops preparing it with \"SHELL ERROR : Too many TextPresenter() pages. "
+         "--> 40\""},
         {"page behind ^XX", "render STOPS.SHL --page 2 --ansi", 1,
          "shltool: STOPS.SHL: page 2 is never shown: the text stops at ^XX before it"},
         {"font missing", "render QUICK.SHL --png x.png", 2,

@@ -139,7 +139,8 @@ int CommandCheck(const std::vector<std::string>& args) {
     }
     const std::string& dir = args[0];
     std::error_code error;
-    if (!std::filesystem::is_directory(dir, error)) return Fail(EXIT_USAGE, "cannot check " + dir + ": not a directory");
+    if (!std::filesystem::is_directory(dir, error))
+        return Fail(EXIT_USAGE, "cannot check " + dir + ": not a directory");
 
     size_t problems = 0, files = 0;
     for (int id = 0; id < RES_COUNT; ++id) {

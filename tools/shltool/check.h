@@ -26,16 +26,16 @@ enum DocumentRole {
 struct TextPlaces {
     std::vector<size_t> pageEnds;  ///< offset right after each ^EP, in order, all of them
     std::vector<size_t> lineEnds;  ///< offset of each LF, in order
-
-    /// Finds the page ends and line ends of a NUL-ended text.
-    explicit TextPlaces(const std::vector<uint8_t>& text);
-    /// The 1-based page that the character at offset belongs to (a ^EP belongs to the page it ends).
-    int PageOf(size_t offset) const;
-    /// The 1-based line of the character at offset.
-    int LineOf(size_t offset) const;
-    /// A problem at offset.
-    Problem At(size_t offset, std::string message) const;
 };
+
+/// Finds the page ends and line ends of a NUL-ended text.
+TextPlaces FindPlaces(const std::vector<uint8_t>& text);
+/// The 1-based page that the character at offset belongs to (a ^EP belongs to the page it ends).
+int PageOf(const TextPlaces& places, size_t offset);
+/// The 1-based line of the character at offset.
+int LineOf(const TextPlaces& places, size_t offset);
+/// A problem at offset, with its page and line.
+Problem ProblemAt(const TextPlaces& places, size_t offset, std::string message);
 
 /// Checks a document's loaded bytes (at least one): its last byte, its codes, its page ends,
 /// its centred lines, and, for the documents shown on the screen, where its pages' rows go

@@ -61,124 +61,127 @@ bool EndsWithCr(const uint8_t* p) {
     return *p == '\n' && p[-1] == '\r';
 }
 
-/// The checks that read a document's codes one after another, as both readers step over them.
-class CodeWalk {
-public:
-    CodeWalk(const std::vector<uint8_t>& text, const TextPlaces& places, DocumentRole role, size_t droppedAt)
-        : text_(text), places_(places), role_(role), droppedAt_(droppedAt) {}
-
-    std::vector<Problem> Run() {
-        const size_t lastEnd = places_.pageEnds.empty() ? 0 : places_.pageEnds.back();
-        bool textAfterLast = false;
-        size_t p = 0;
-        while (text_[p] != 0) {
-            if (text_[p] != MARKUP_CARET) {
-                if (!places_.pageEnds.empty() && p >= lastEnd && !textAfterLast && !IsBlank(text_[p])) {
-                    textAfterLast = true;
-                    Add(p, "text after the last ^EP is never shown or printed: end the last page with ^EP");
-                }
-                ++p;
-                continue;
-            }
-            p = Code(p);
-        }
-        return problems_;
-    }
-
-    /// The first ^GY of each page that moves the rows below the window, found by Run.
-    const std::vector<Problem>& Below() const { return below_; }
-
-private:
-    void Add(size_t at, std::string message) { problems_.push_back(places_.At(at, std::move(message))); }
-
-    /// Checks the code whose caret is at p; returns the offset after it.
-    size_t Code(size_t p) {
-        const uint8_t* c = text_.data() + p;
-        if (c[1] == 0 || c[2] == 0) {
-            // Cut by the byte the shell drops: that problem is named already.
-            if (p + (c[1] == 0 ? 1 : 2) != droppedAt_)
-                Add(p, "the text ends inside a code: a caret needs two letters after it");
-            return p + (c[1] == 0 ? 1 : 2);
-        }
-        if (!IsLetter(c[1]) || !IsLetter(c[2])) {
-            if (c[1] == '\r' || c[1] == '\n')
-                Add(p, "'^' at the end of a line takes the line end for a code's letters: a caret cannot be "
-                       "shown as text");
-            else
-                Add(p, "'^' does not start a code here: the shell drops it with the two characters after it (" +
-                           Named(c[1]) + ", " + Named(c[2]) + "); a caret cannot be shown as text");
-            return p + 3;
-        }
-        std::string letters{static_cast<char>(c[1]), static_cast<char>(c[2])};
-        MarkupCode code = CodeOf(c + 1);
-        if (code == CODE_OTHER) {
-            std::string upper = Upper(letters);
-            std::string hint;
-            if (upper != letters && CodeOf(reinterpret_cast<const uint8_t*>(upper.data())) != CODE_OTHER)
-                hint = " (codes are upper case: ^" + upper + ")";
-            Add(p, "unrecognised code ^" + letters + ": the shell drops these three characters" + hint);
-            return p + 3;
-        }
-        const int args = CodeArgCount(code);
-        for (int i = 0; i < args; ++i) {
-            if (c[3 + i] == 0) {
-                if (p + 3 + i != droppedAt_) Add(p, "the text ends inside ^" + letters + ", before its argument");
-                return p + 3 + i;
-            }
-        }
-        for (int i = 0; i < args; ++i) {
-            if (!IsHexDigit(c[3 + i])) {
-                Add(p, "^" + letters + " needs " + (args == 1 ? "a hexadecimal digit" : "3 hexadecimal digits") +
-                           " (0-9, A-F) after it: " + Named(c[3 + i]) + " counts as 0 and is not shown");
-                break;
-            }
-        }
-        const uint8_t* after = c + 3 + args;
-        switch (code) {
-        case CODE_CE: {
-            const int width = CentredWidth(after);
-            if (CentresNothing(after)) {
-                Add(p, "^CE has nothing to centre on its line: the shell centres the lines after it by this "
-                       "line's width instead; put ^CE at the start of the line it centres");
-            } else if (width > WINDOW_TEXT_WIDTH) {
-                Add(p, "centred line too wide: " + std::to_string(width) + " characters where " +
-                           std::to_string(WINDOW_TEXT_WIDTH) + " fit" +
-                           (EndsWithCr(after) ? " (its line end counts as one)" : ""));
-            }
-            break;
-        }
-        case CODE_GY: {
-            // Where the presenter puts the rows that follow: past row 25 they land wherever the
-            // cursor stands, so presenting cannot always show them.
-            const int row = ReadHex(c + 3, 3);
-            if (role_ != ROLE_PRINTED && row > DOC_BOTTOM && (below_.empty() || below_.back().page != places_.PageOf(p)))
-                below_.push_back(places_.At(p, "^GY puts text on row " + std::to_string(row) +
-                                                   ", below the window's last row (" + std::to_string(DOC_BOTTOM) + ")"));
-            break;
-        }
-        case CODE_XX:
-            if (role_ == ROLE_MENU && (places_.pageEnds.empty() || p < places_.pageEnds.front()))
-                Add(p, "^XX ends the menu before its page end: the menu never waits for a choice");
-            else if (!places_.pageEnds.empty() && p < places_.pageEnds.back())
-                Add(p, "^XX ends the document before its last ^EP: the rest is never shown or printed");
-            break;
-        default:
-            break;
-        }
-        return p + 3 + args;
-    }
-
-    const std::vector<uint8_t>& text_;
-    const TextPlaces& places_;
-    DocumentRole role_;
-    size_t droppedAt_;  // offset of the end mark where the shell's dropped byte stood, else npos
-    std::vector<Problem> problems_;
-    std::vector<Problem> below_;  // the first ^GY of each page that moves below the window
+/// The walk over a document's codes, one after another, as both readers step over them.
+struct CodeWalk {
+    const std::vector<uint8_t>& text;  ///< the text as the shell reads it, NUL-ended
+    const TextPlaces& places;          ///< its pages and lines
+    DocumentRole role;                 ///< how the shell uses the document
+    size_t droppedAt;                  ///< offset of the end mark that replaced a dropped byte, else npos
+    std::vector<Problem> problems;     ///< what the walk found, in reading order
+    std::vector<Problem> below;        ///< the first ^GY of each page that moves below the window
 };
+
+void Add(CodeWalk& w, size_t at, std::string message) { w.problems.push_back(ProblemAt(w.places, at, std::move(message))); }
+
+/// Checks what a code does once its arguments are read.
+void CheckEffect(CodeWalk& w, size_t p, MarkupCode code, const uint8_t* after) {
+    switch (code) {
+    case CODE_CE: {
+        const int width = CentredWidth(after);
+        if (CentresNothing(after)) {
+            Add(w, p, "^CE has nothing to centre on its line: the shell centres the lines after it by this line's "
+                      "width instead; put ^CE at the start of the line it centres");
+        } else if (width > WINDOW_TEXT_WIDTH) {
+            Add(w, p, "centred line too wide: " + std::to_string(width) + " characters where " +
+                          std::to_string(WINDOW_TEXT_WIDTH) + " fit" +
+                          (EndsWithCr(after) ? " (its line end counts as one)" : ""));
+        }
+        break;
+    }
+    case CODE_GY: {
+        // Rows past 25 land wherever the cursor stands, so presenting cannot always show them:
+        // the code itself is named.
+        const int row = ReadHex(after - 3, 3);
+        const bool firstOnPage = w.below.empty() || w.below.back().page != PageOf(w.places, p);
+        if (w.role != ROLE_PRINTED && row > DOC_BOTTOM && firstOnPage)
+            w.below.push_back(ProblemAt(w.places, p, "^GY puts text on row " + std::to_string(row) +
+                                                         ", below the window's last row (" +
+                                                         std::to_string(DOC_BOTTOM) + ")"));
+        break;
+    }
+    case CODE_XX: {
+        const std::vector<size_t>& ends = w.places.pageEnds;
+        if (w.role == ROLE_MENU && (ends.empty() || p < ends.front()))
+            Add(w, p, "^XX ends the menu before its page end: the menu never waits for a choice");
+        else if (!ends.empty() && p < ends.back())
+            Add(w, p, "^XX ends the document before its last ^EP: the rest is never shown or printed");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+/// Checks the code whose caret is at p; returns the offset after it.
+size_t CheckCode(CodeWalk& w, size_t p) {
+    const uint8_t* c = w.text.data() + p;
+    if (c[1] == 0 || c[2] == 0) {
+        const size_t nul = p + (c[1] == 0 ? 1 : 2);
+        // Cut by the byte the shell drops: that problem is named already.
+        if (nul != w.droppedAt) Add(w, p, "the text ends inside a code: a caret needs two letters after it");
+        return nul;
+    }
+    if (!IsLetter(c[1]) || !IsLetter(c[2])) {
+        if (c[1] == '\r' || c[1] == '\n')
+            Add(w, p, "'^' at the end of a line takes the line end for a code's letters: a caret cannot be shown "
+                      "as text");
+        else
+            Add(w, p, "'^' does not start a code here: the shell drops it with the two characters after it (" +
+                          Named(c[1]) + ", " + Named(c[2]) + "); a caret cannot be shown as text");
+        return p + 3;
+    }
+    const std::string letters{static_cast<char>(c[1]), static_cast<char>(c[2])};
+    const MarkupCode code = CodeOf(c + 1);
+    if (code == CODE_OTHER) {
+        const std::string upper = Upper(letters);
+        std::string hint;
+        if (upper != letters && CodeOf(reinterpret_cast<const uint8_t*>(upper.data())) != CODE_OTHER)
+            hint = " (codes are upper case: ^" + upper + ")";
+        Add(w, p, "unrecognised code ^" + letters + ": the shell drops these three characters" + hint);
+        return p + 3;
+    }
+    const int args = CodeArgCount(code);
+    for (int i = 0; i < args; ++i) {
+        if (c[3 + i] == 0) {
+            if (p + 3 + i != w.droppedAt) Add(w, p, "the text ends inside ^" + letters + ", before its argument");
+            return p + 3 + i;
+        }
+    }
+    for (int i = 0; i < args; ++i) {
+        if (!IsHexDigit(c[3 + i])) {
+            Add(w, p, "^" + letters + " needs " + (args == 1 ? "a hexadecimal digit" : "3 hexadecimal digits") +
+                          " (0-9, A-F) after it: " + Named(c[3 + i]) + " counts as 0 and is not shown");
+            break;
+        }
+    }
+    CheckEffect(w, p, code, c + 3 + args);
+    return p + 3 + static_cast<size_t>(args);
+}
+
+/// Walks the whole text: every code, and the text that stands after the last page end.
+void WalkCodes(CodeWalk& w) {
+    const std::vector<size_t>& ends = w.places.pageEnds;
+    bool textAfterLast = false;
+    size_t p = 0;
+    while (w.text[p] != 0) {
+        if (w.text[p] == MARKUP_CARET) {
+            p = CheckCode(w, p);
+            continue;
+        }
+        if (!ends.empty() && p >= ends.back() && !textAfterLast && !IsBlank(w.text[p])) {
+            textAfterLast = true;
+            Add(w, p, "text after the last ^EP is never shown or printed: end the last page with ^EP");
+        }
+        ++p;
+    }
+}
 
 }  // namespace
 
-TextPlaces::TextPlaces(const std::vector<uint8_t>& text) {
+TextPlaces FindPlaces(const std::vector<uint8_t>& text) {
+    TextPlaces places;
+    std::vector<size_t>& pageEnds = places.pageEnds;
+    std::vector<size_t>& lineEnds = places.lineEnds;
     // Page ends as IndexPages finds them: a caret and the two characters after it, whatever they
     // are, no argument stepped over.
     for (size_t p = 0; text[p] != 0; ++p) {
@@ -190,18 +193,21 @@ TextPlaces::TextPlaces(const std::vector<uint8_t>& text) {
         if (text[p + 2] == '\n') lineEnds.push_back(p + 2);
         p += 2;
     }
+    return places;
 }
 
-int TextPlaces::PageOf(size_t offset) const {
-    return 1 + static_cast<int>(std::upper_bound(pageEnds.begin(), pageEnds.end(), offset) - pageEnds.begin());
+int PageOf(const TextPlaces& places, size_t offset) {
+    const auto& ends = places.pageEnds;
+    return 1 + static_cast<int>(std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin());
 }
 
-int TextPlaces::LineOf(size_t offset) const {
-    return 1 + static_cast<int>(std::lower_bound(lineEnds.begin(), lineEnds.end(), offset) - lineEnds.begin());
+int LineOf(const TextPlaces& places, size_t offset) {
+    const auto& ends = places.lineEnds;
+    return 1 + static_cast<int>(std::lower_bound(ends.begin(), ends.end(), offset) - ends.begin());
 }
 
-Problem TextPlaces::At(size_t offset, std::string message) const {
-    return Problem{PageOf(offset), LineOf(offset), offset, std::move(message)};
+Problem ProblemAt(const TextPlaces& places, size_t offset, std::string message) {
+    return Problem{PageOf(places, offset), LineOf(places, offset), offset, std::move(message)};
 }
 
 std::vector<Problem> CheckDocument(const std::string& loaded, DocumentRole role) {
@@ -210,13 +216,13 @@ std::vector<Problem> CheckDocument(const std::string& loaded, DocumentRole role)
     const size_t last = text.size() - 1;
     const uint8_t dropped = text[last];
     text[last] = 0;
-    TextPlaces places(text);
+    const TextPlaces places = FindPlaces(text);
     std::vector<Problem> problems;
 
     size_t droppedAt = std::string::npos;
     if (dropped != 0 && !IsBlank(dropped)) {
         droppedAt = last;
-        problems.push_back(places.At(last, "the shell drops a document's last byte, here " + Named(dropped) +
+        problems.push_back(ProblemAt(places, last, "the shell drops a document's last byte, here " + Named(dropped) +
                                                ": end the file with a line end"));
     }
 
@@ -229,20 +235,20 @@ std::vector<Problem> CheckDocument(const std::string& loaded, DocumentRole role)
     } else if (ends >= PRESENTER_PAGES) {
         const size_t fortieth = places.pageEnds[PRESENTER_PAGES - 1] - 3;
         PreparedDocument whole = PrepareLikeTheShell(loaded);
-        problems.push_back(places.At(fortieth, std::to_string(ends) +
+        problems.push_back(ProblemAt(places, fortieth, std::to_string(ends) +
                                                    " page ends, where a document may have 39: the shell stops "
                                                    "here with \"" + whole.fatal + "\""));
     }
 
-    CodeWalk walk(text, places, role, droppedAt);
-    std::vector<Problem> walked = walk.Run();
-    problems.insert(problems.end(), walked.begin(), walked.end());
+    CodeWalk walk{text, places, role, droppedAt, {}, {}};
+    WalkCodes(walk);
+    problems.insert(problems.end(), walk.problems.begin(), walk.problems.end());
 
     if (role != ROLE_PRINTED) {
         // The pages that the shell can index; what lies after a 40th page end is never shown.
         std::string shown = loaded;
         if (ends >= PRESENTER_PAGES) shown = loaded.substr(0, places.pageEnds[PRESENTER_PAGES - 2] + 1);
-        std::vector<Problem> screen = CheckPagesOnScreen(shown, role, places, walk.Below());
+        std::vector<Problem> screen = CheckPagesOnScreen(shown, role, places, walk.below);
         problems.insert(problems.end(), screen.begin(), screen.end());
     }
     std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {

@@ -28,46 +28,44 @@ struct Probe {
     bool reached = false;  ///< the presenter got to the page (no ^XX stopped it before)
     int lowestRow = 0;     ///< the lowest row below the window that was written, 0 for none
     std::string fatal;     ///< the shell's message when presenting ended the run
-    bool Bad() const { return !fatal.empty() || lowestRow != 0; }
 };
 
-class PageProbe {
-public:
-    PageProbe(const PreparedDocument& doc, int mode)
-        : doc_(doc), mode_(mode), a_(Sentinel(SENTINEL_A_CHAR, SENTINEL_A_ATTR)),
-          b_(Sentinel(SENTINEL_B_CHAR, SENTINEL_B_ATTR)) {}
+/// A fault shows: the run ended, or a row below the window was written.
+bool IsBad(const Probe& probe) { return !probe.fatal.empty() || probe.lowestRow != 0; }
 
-    /// Presents the document as the shell does, turning pages up to page (0-based), with the
-    /// text ended at offset cut, on each background; the presenter stops at the cut.
-    Probe Run(int page, size_t cut) {
-        PreparedDocument cutShort = doc_;
-        cutShort.text[cut] = 0;
-        PresenterState recordA = DocumentRecord(cutShort);
-        DocumentView onA = ViewDocument(recordA, a_, mode_, page);
-        PresenterState recordB = DocumentRecord(cutShort);
-        DocumentView onB = ViewDocument(recordB, b_, mode_, page);
-        Probe probe;
-        probe.reached = onA.turnsLeft == 0;
-        if (onA.end == VIEW_FATAL) {
-            probe.fatal = onA.message;
-            return probe;
-        }
-        for (int y = DOC_BOTTOM + 1; y <= SCREEN_ROWS; ++y)
-            for (int x = 1; x <= SCREEN_COLS; ++x) {
-                size_t cell = static_cast<size_t>(((y - 1) * SCREEN_COLS + x - 1) * 2);
-                bool written = onA.screen.cells[cell] != SENTINEL_A_CHAR ||
-                               onA.screen.cells[cell + 1] != SENTINEL_A_ATTR ||
-                               onB.screen.cells[cell] != SENTINEL_B_CHAR || onB.screen.cells[cell + 1] != SENTINEL_B_ATTR;
-                if (written) probe.lowestRow = y;
-            }
+/// What every presentation of one document for its checks shares.
+struct Probing {
+    const PreparedDocument& doc;  ///< the document as the shell prepares it
+    int mode;                     ///< the shell's mode for it
+    std::vector<uint8_t> a, b;    ///< the two sentinel backgrounds
+};
+
+/// Presents the document as the shell does, turning pages up to page (0-based), with the text
+/// ended at offset cut, on each background; the presenter stops at the cut.
+Probe RunProbe(const Probing& probing, int page, size_t cut) {
+    PreparedDocument cutShort = probing.doc;
+    cutShort.text[cut] = 0;
+    PresenterState recordA = DocumentRecord(cutShort);
+    DocumentView onA = ViewDocument(recordA, probing.a, probing.mode, page);
+    PresenterState recordB = DocumentRecord(cutShort);
+    DocumentView onB = ViewDocument(recordB, probing.b, probing.mode, page);
+    Probe probe;
+    probe.reached = onA.turnsLeft == 0;
+    if (onA.end == VIEW_FATAL) {
+        probe.fatal = onA.message;
         return probe;
     }
-
-private:
-    const PreparedDocument& doc_;
-    int mode_;
-    std::vector<uint8_t> a_, b_;
-};
+    for (int y = DOC_BOTTOM + 1; y <= SCREEN_ROWS; ++y)
+        for (int x = 1; x <= SCREEN_COLS; ++x) {
+            const size_t cell = static_cast<size_t>(((y - 1) * SCREEN_COLS + x - 1) * 2);
+            const bool written = onA.screen.cells[cell] != SENTINEL_A_CHAR ||
+                                 onA.screen.cells[cell + 1] != SENTINEL_A_ATTR ||
+                                 onB.screen.cells[cell] != SENTINEL_B_CHAR ||
+                                 onB.screen.cells[cell + 1] != SENTINEL_B_ATTR;
+            if (written) probe.lowestRow = y;
+        }
+    return probe;
+}
 
 }  // namespace
 
@@ -80,7 +78,8 @@ std::vector<Problem> CheckPagesOnScreen(const std::string& loaded, DocumentRole 
     // The menu shows only its first page; a document every page it indexes, and a document
     // without a page end the one page it draws.
     const int shown = role == ROLE_MENU ? 1 : std::max(1, doc.numPages);
-    PageProbe probe(doc, mode);
+    const Probing probing{doc, mode, Sentinel(SENTINEL_A_CHAR, SENTINEL_A_ATTR),
+                          Sentinel(SENTINEL_B_CHAR, SENTINEL_B_ATTR)};
 
     for (int page = 0; page < shown; ++page) {
         const size_t start = doc.pages[page];
@@ -93,12 +92,12 @@ std::vector<Problem> CheckPagesOnScreen(const std::string& loaded, DocumentRole 
             if (doc.text[q - 1] == '\n') cuts.push_back(q);
         cuts.push_back(end);
 
-        Probe whole = probe.Run(page, end);
+        Probe whole = RunProbe(probing, page, end);
         if (!whole.reached) break;  // a ^XX before it stops the document; named by the code checks
         const Problem* byCode = nullptr;
         for (const auto& p : codeBelow)
-            if (p.page == page + 1) byCode = &p;
-        if (!whole.Bad()) {
+            if (p.page == page + 1 && byCode == nullptr) byCode = &p;
+        if (!IsBad(whole)) {
             if (byCode != nullptr) problems.push_back(*byCode);
             continue;
         }
@@ -107,8 +106,8 @@ std::vector<Problem> CheckPagesOnScreen(const std::string& loaded, DocumentRole 
         Probe found = whole;
         while (low < high) {
             size_t mid = (low + high) / 2;
-            Probe p = probe.Run(page, cuts[mid]);
-            if (p.Bad()) {
+            Probe p = RunProbe(probing, page, cuts[mid]);
+            if (IsBad(p)) {
                 high = mid;
                 found = p;
             } else {
@@ -116,7 +115,7 @@ std::vector<Problem> CheckPagesOnScreen(const std::string& loaded, DocumentRole 
             }
         }
         // The character before the cut is the culprit line's LF, or its last before the ^EP.
-        Problem at = places.At(cuts[low] > start ? cuts[low] - 1 : start, "");
+        Problem at = ProblemAt(places, cuts[low] > start ? cuts[low] - 1 : start, "");
         if (!found.fatal.empty()) {
             at.message = "the shell stops here with \"" + found.fatal + "\"";
             problems.push_back(at);

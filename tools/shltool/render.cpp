@@ -209,7 +209,8 @@ int CommandRender(const std::vector<std::string>& args) {
         PresenterState record = DocumentRecord(doc);
         DocumentView view = ViewDocument(record, background, mode, page - 1);
         const std::string where = request.file + ": page " + std::to_string(page);
-        if (view.end == VIEW_FATAL) return Fail(EXIT_BAD_INPUT, where + ": the shell stops with \"" + view.message + "\"");
+        if (view.end == VIEW_FATAL)
+            return Fail(EXIT_BAD_INPUT, where + ": the shell stops with \"" + view.message + "\"");
         if (view.turnsLeft > 0)
             return Fail(EXIT_BAD_INPUT, where + " is never shown: the text stops at ^XX before it");
         if (view.end == VIEW_RETURNED)

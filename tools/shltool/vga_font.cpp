@@ -64,7 +64,8 @@ bool LoadVgaFont(const std::string& path, VgaFont& font, std::string& error) {
         }
         // Monochrome and unhinted: each outline pixel of this font is a square on the 16-pixel
         // grid, so every dot is either wholly inside or wholly outside.
-        if (FT_Load_Glyph(ft.face, glyph, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO) != 0) {
+        constexpr FT_Int32 EXACT = FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO;
+        if (FT_Load_Glyph(ft.face, glyph, EXACT) != 0) {
             error = path + " cannot render character " + Hex(byte);
             return false;
         }
@@ -73,10 +74,10 @@ bool LoadVgaFont(const std::string& path, VgaFont& font, std::string& error) {
         const int top = ascender - slot->bitmap_top;
         const int left = slot->bitmap_left;
         const bool empty = bitmap.rows == 0 || bitmap.width == 0;
+        const bool inCell = top >= 0 && left >= 0 && top + static_cast<int>(bitmap.rows) <= GLYPH_HEIGHT &&
+                            left + static_cast<int>(bitmap.width) <= GLYPH_WIDTH;
         const bool fits = slot->advance.x == GLYPH_WIDTH * 64 &&
-                          (empty || (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && bitmap.pitch > 0 && top >= 0 && left >= 0 &&
-                                     top + static_cast<int>(bitmap.rows) <= GLYPH_HEIGHT &&
-                                     left + static_cast<int>(bitmap.width) <= GLYPH_WIDTH));
+                          (empty || (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && bitmap.pitch > 0 && inCell));
         if (!fits) {
             error = path + " is not an 8x16 pixel font: character " + Hex(byte) + " does not fit its cell";
             return false;
@@ -84,7 +85,8 @@ bool LoadVgaFont(const std::string& path, VgaFont& font, std::string& error) {
         for (unsigned r = 0; r < bitmap.rows; ++r)
             for (unsigned c = 0; c < bitmap.width; ++c)
                 if ((bitmap.buffer[r * static_cast<unsigned>(bitmap.pitch) + c / 8] >> (7 - c % 8)) & 1)
-                    font.rows[byte][top + static_cast<int>(r)] |= static_cast<uint8_t>(0x80 >> (left + static_cast<int>(c)));
+                    font.rows[byte][top + static_cast<int>(r)] |=
+                        static_cast<uint8_t>(0x80 >> (left + static_cast<int>(c)));
     }
     return true;
 }
