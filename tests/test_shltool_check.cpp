@@ -154,6 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
               {"set/QUICK.SHL: no page end (^EP): end every page, the last one too, with ^EP",
                "set/QUICK.SHL:page 1:line 1: the shell drops a document's last byte, here 'P': end the file with a "
                "line end"}},
+        Fault{"NUL byte inside the text",
+              {{"PRODUCTS.SHL", std::string("Products^EP\r\n\0More^EP\r\n", 23)}},
+              {"set/PRODUCTS.SHL:page 2:line 2: a NUL byte ends the text here: nothing after it is shown or "
+               "printed"}},
         Fault{"page of 21 lines", {{"INSTRUCT.SHL", TOO_LONG}}, {"set/INSTRUCT.SHL:" + TOO_LONG_LINE_21}},
         Fault{"page of 21 lines, packed",
               {{"INSTRUCT.SHL", Packed(TOO_LONG)}},

@@ -19,12 +19,12 @@ const char* const HELP =
     "page and line where they are known), then a summary line. It finds: missing, unreadable\n"
     "and unloadable files; a BKGND.SHL shorter than a screen; a NAME.SHL that is empty, over\n"
     "8 bytes or not a plain file name; documents of 64 KB or more, with more than 39 page\n"
-    "ends, without ^EP at the end of the last page, or losing their last byte; pages whose\n"
-    "text runs below the window (each page presented headless, as the shell shows it);\n"
-    "centred lines wider than the window; runs that end the shell; unrecognised codes, codes\n"
-    "without their hexadecimal arguments and carets that cannot start a code; ^XX before the\n"
-    "last page end; a menu without a page end. ORDER.SHL is only printed, so its pages are\n"
-    "not held to the window.\n"
+    "ends, without ^EP at the end of the last page, losing their last byte, or cut short by\n"
+    "a NUL byte; pages whose text runs below the window (each page presented headless, as\n"
+    "the shell shows it); centred lines wider than the window; runs that end the shell;\n"
+    "unrecognised codes, codes without their hexadecimal arguments and carets that cannot\n"
+    "start a code; ^XX before the last page end; a menu without a page end. ORDER.SHL is\n"
+    "only printed, so its pages are not held to the window.\n"
     "Exit status: 0 clean; 1 problems found; 2 usage error, or DIR could not be read.\n";
 
 constexpr uint32_t DOCUMENT_LIMIT = 65536;  // documents must be smaller than 64 KB

@@ -225,6 +225,11 @@ std::vector<Problem> CheckDocument(const std::string& loaded, DocumentRole role)
         problems.push_back(ProblemAt(places, last, "the shell drops a document's last byte, here " + Named(dropped) +
                                                ": end the file with a line end"));
     }
+    // The first NUL ends the text for every reader; what follows it is lost.
+    const size_t nul = static_cast<size_t>(std::find(text.begin(), text.end(), 0) - text.begin());
+    if (nul < last && std::any_of(text.begin() + static_cast<std::ptrdiff_t>(nul), text.end(),
+                                  [](uint8_t c) { return c != 0 && !IsBlank(c); }))
+        problems.push_back(ProblemAt(places, nul, "a NUL byte ends the text here: nothing after it is shown or printed"));
 
     const size_t ends = places.pageEnds.size();
     if (ends == 0) {
