@@ -243,6 +243,18 @@ TEST_F(Printer, ARunThatWouldPassTheBufferIsCutAtItsEnd) {
     EXPECT_EQ(HeadlessPrinterBytes(), HEADING + Line(std::string(145, 'r')) + FF);
 }
 
+TEST_F(Printer, AWindowWithoutRoomEndsInsteadOfPrintingEmptyLinesForEver) {
+    for (int right : {5, 4, -3}) {
+        SCOPED_TRACE(right);
+        HeadlessReset();
+        Load("abc\n^EP", 5, right);
+        RunEnd end = Print();
+        ASSERT_EQ(end.kind, RunEnd::RETURNED);
+        EXPECT_EQ(end.code, PRINT_DONE);
+        EXPECT_EQ(HeadlessPrinterBytes(), HEADING);
+    }
+}
+
 TEST_F(Printer, FormFeedIsTheSingleByte12) {
     RunHeadless([] {
         PrinterFormFeed();

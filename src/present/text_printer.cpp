@@ -134,10 +134,13 @@ int ReadCodeAt(Printing& p) {
     return GO_ON;
 }
 
-void TakeRun(Printing& p) {
+int TakeRun(Printing& p) {
     p.lineStart = false;
     RunScan scan = ScanRun(p.cur, p.col, p.right);
     int length = static_cast<int>(scan.stop - p.cur);
+    // A window with no column right of its left edge takes no character at the start of a line
+    // either: every further run would print an empty line, without end. End as at ^XX.
+    if (length == 0 && p.col == p.left && *p.cur != '\n' && *p.cur != ' ') return Finish(p);
     // Kept from the original program, whose line buffer held 150 bytes.
     if (length + 1 > PRINT_LINE_BUFFER) ShellError("SHELL ERROR : Print buffer string too long!");
     PlaceRun(p, p.centring ? p.col + p.left : p.col, p.cur, length);
@@ -149,6 +152,7 @@ void TakeRun(Printing& p) {
     // A run that stopped right before a code leaves the line open, also when it was cut at
     // the right edge: the column then stays at the edge.
     if (*scan.stop != MARKUP_CARET) p.col = p.left;
+    return GO_ON;
 }
 
 }  // namespace
@@ -181,7 +185,7 @@ int TextPrinter(PresenterState* state) {
         else if (*p.cur == MARKUP_CARET)
             outcome = ReadCodeAt(p);
         else
-            TakeRun(p);
+            outcome = TakeRun(p);
         if (outcome != GO_ON) return outcome;
     }
 }
