@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the plain build, then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, with a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -10,7 +10,7 @@ cmake --preset default -DTEXTSHELL_TESTS=ON -DTEXTSHELL_BENCH=ON >/dev/null
 cmake --build --preset default
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake --preset sanitize >/dev/null
+cmake --preset sanitize -DTEXTSHELL_TESTS=ON -DTEXTSHELL_FUZZ=ON >/dev/null
 cmake --build --preset sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
