@@ -10,7 +10,9 @@
 #include <string>
 
 #include "machine/terminal/printer_device.h"
+#include "machine/cp437.h"
 #include "machine/terminal/printer_status.h"
+#include "machine/terminal/printer_text.h"
 #include "support.h"
 
 namespace {
@@ -19,6 +21,7 @@ struct RouteCase {
     const char* what;
     const char* setting;
     PrinterKind kind;
+    std::string target;  ///< the path, or the queue's name ("" for the default queue)
 };
 
 class Route : public ::testing::TestWithParam<RouteCase> {};
@@ -26,20 +29,24 @@ class Route : public ::testing::TestWithParam<RouteCase> {};
 TEST_P(Route, FollowsTheSetting) {
     PrinterRoute route = PrinterRouteOf(GetParam().setting);
     EXPECT_EQ(route.kind, GetParam().kind);
-    EXPECT_EQ(route.target, GetParam().kind == PRINTER_NONE ? "" : GetParam().setting);
+    EXPECT_EQ(route.target, GetParam().target);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, Route,
-    ::testing::Values(RouteCase{"unset", nullptr, PRINTER_NONE}, RouteCase{"empty", "", PRINTER_NONE},
-                      RouteCase{"parallel_port", "/dev/lp0", PRINTER_PARALLEL},
-                      RouteCase{"parallel_port_12", "/dev/lp12", PRINTER_PARALLEL},
-                      RouteCase{"usb_printer", "/dev/usb/lp1", PRINTER_USB},
-                      RouteCase{"not_a_port_number", "/dev/lpx", PRINTER_FILE},
-                      RouteCase{"no_number", "/dev/lp", PRINTER_FILE},
-                      RouteCase{"usb_without_number", "/dev/usb/lp", PRINTER_FILE},
-                      RouteCase{"relative_file", "manual.prn", PRINTER_FILE},
-                      RouteCase{"absolute_file", "/tmp/manual.prn", PRINTER_FILE}),
+    ::testing::Values(RouteCase{"unset", nullptr, PRINTER_SERVICE, ""}, RouteCase{"empty", "", PRINTER_SERVICE, ""},
+                      RouteCase{"named_queue", "cups:Office_Laser", PRINTER_SERVICE, "Office_Laser"},
+                      RouteCase{"default_queue_by_prefix", "cups:", PRINTER_SERVICE, ""},
+                      RouteCase{"prefix_in_another_case_is_a_file", "CUPS:x", PRINTER_FILE, "CUPS:x"},
+                      RouteCase{"file_named_like_a_queue", "./cups:x", PRINTER_FILE, "./cups:x"},
+                      RouteCase{"parallel_port", "/dev/lp0", PRINTER_PARALLEL, "/dev/lp0"},
+                      RouteCase{"parallel_port_12", "/dev/lp12", PRINTER_PARALLEL, "/dev/lp12"},
+                      RouteCase{"usb_printer", "/dev/usb/lp1", PRINTER_USB, "/dev/usb/lp1"},
+                      RouteCase{"not_a_port_number", "/dev/lpx", PRINTER_FILE, "/dev/lpx"},
+                      RouteCase{"no_number", "/dev/lp", PRINTER_FILE, "/dev/lp"},
+                      RouteCase{"usb_without_number", "/dev/usb/lp", PRINTER_FILE, "/dev/usb/lp"},
+                      RouteCase{"relative_file", "manual.prn", PRINTER_FILE, "manual.prn"},
+                      RouteCase{"absolute_file", "/tmp/manual.prn", PRINTER_FILE, "/tmp/manual.prn"}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 struct StatusCase {
@@ -84,6 +91,48 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"paper_empty_and_more", 0xFF, false, 0x30},
                       StatusCase{"ready_but_timed_out", 0x18, true, 0x91}, StatusCase{"no_answer", 0x00, true, 0x09}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
+
+struct QueueCase {
+    const char* what;
+    bool found;
+    int state;  ///< IPP printer-state: 3 idle, 4 processing, 5 stopped
+    bool accepting;
+    uint8_t bios;
+};
+
+class QueueStatus : public ::testing::TestWithParam<QueueCase> {};
+
+TEST_P(QueueStatus, MapsToTheBiosLayout) {
+    EXPECT_EQ(BiosStatusFromQueue(GetParam().found, GetParam().state, GetParam().accepting), GetParam().bios);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, QueueStatus,
+    ::testing::Values(QueueCase{"idle", true, 3, true, 0x90}, QueueCase{"processing", true, 4, true, 0x90},
+                      QueueCase{"stopped", true, 5, true, 0x08}, QueueCase{"rejecting_jobs", true, 3, false, 0x08},
+                      QueueCase{"stopped_and_rejecting", true, 5, false, 0x08},
+                      QueueCase{"state_unknown", true, 0, true, 0x08},
+                      QueueCase{"no_such_queue", false, 0, false, PRINTER_UNREACHABLE}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
+TEST(PrinterText, UpperHalfBecomesUtf8AndTheRestPasses) {
+    const std::string cp437("\r\n\x0c\tA% \x80\x82\x9b\xb0\xb3\xc4\xc9\xdb\xe1\xfe\xff", 18);
+    const std::string utf8 = "\r\n\x0c\tA% "
+                             "\u00c7\u00e9\u00a2\u2591\u2502\u2500\u2554\u2588\u00df\u25a0\u00a0";
+    EXPECT_EQ(PrinterTextUtf8(reinterpret_cast<const uint8_t*>(cp437.data()), static_cast<int>(cp437.size())),
+              utf8);
+    EXPECT_EQ(PrinterTextUtf8(nullptr, 0), "");
+}
+
+TEST(PrinterText, EveryUpperByteGivesOneCharacter) {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        auto byte = static_cast<uint8_t>(b);
+        std::string text = PrinterTextUtf8(&byte, 1);
+        size_t i = 0;
+        EXPECT_EQ(NextUtf8(text, i), Cp437ToUnicode(byte)) << b;
+        EXPECT_EQ(i, text.size()) << b;
+    }
+}
 
 class PrinterFiles : public ::testing::Test {
 protected:

@@ -8,7 +8,10 @@ against) in the environment; ctest sets them.
 
 import os
 import shutil
+import socket
 import tempfile
+import threading
+import time
 import unittest
 
 from tmuxterm import TmuxTerm, wait_until
@@ -49,10 +52,14 @@ class PrintingTest(unittest.TestCase):
         self.set = os.path.join(self.dir, "set")
         shutil.copytree(DEMO, self.set, ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake", "*.a"))
 
-    def shell(self, printer):
-        """START on the copied demo set, with TEXTSHELL_PRINTER set to printer (None: unset),
-        waiting at the menu."""
-        term = TmuxTerm([START], cwd=self.set, env={"TEXTSHELL_PRINTER": printer})
+    def shell(self, printer, env=None):
+        """START on the copied demo set, with TEXTSHELL_PRINTER set to printer (None: unset)
+        and the extra environment, waiting at the menu. The print service is one that is not
+        there, so that no printer of the machine is ever used."""
+        settings = {"TEXTSHELL_PRINTER": printer, "CUPS_SERVER": os.path.join(self.dir, "no-service.sock"),
+                    "CUPS_SERVERROOT": self.dir, "HOME": self.dir}
+        settings.update(env or {})
+        term = TmuxTerm([START], cwd=self.set, env=settings)
         self.addCleanup(term.close)
         term.wait_for(MENU)
         return term
@@ -97,9 +104,42 @@ class NotReady(PrintingTest):
         self.choose(term, "Escape", MENU)
         return term
 
-    def test_no_printer_named(self):
+    def test_no_print_service(self):
+        # Unset or empty: the print service's default queue, here with no service at all.
         self.check_problem_screen(None)
         self.check_problem_screen("")
+        self.check_problem_screen("cups:Office")
+
+    def test_a_print_service_that_never_answers(self):
+        # It takes the connection and says nothing: the shell gives up after a few seconds
+        # rather than hanging, and shows the problem screen.
+        path = os.path.join(self.dir, "silent.sock")
+        server = socket.socket(socket.AF_UNIX)
+        server.bind(path)
+        server.listen(8)
+        held = []
+
+        def accept():
+            while True:
+                try:
+                    held.append(server.accept()[0])
+                except OSError:
+                    return
+
+        threading.Thread(target=accept, daemon=True).start()
+        try:
+            term = self.shell(None, env={"CUPS_SERVER": path})
+            self.choose(term, "4", OPTIONS)
+            self.choose(term, "2", CONFIRM_ORDER)
+            started = time.monotonic()
+            term.send_keys("Enter")
+            term.wait_for(PROBLEM, timeout=30)
+            self.assertLess(time.monotonic() - started, 15)
+            self.assertTrue(held, "the shell never asked the print service")
+        finally:
+            server.close()
+            for connection in held:
+                connection.close()
 
     def test_a_file_that_cannot_be_opened(self):
         missing = os.path.join(self.dir, "no-such-folder", "order.prn")

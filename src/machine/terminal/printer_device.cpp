@@ -54,7 +54,7 @@ uint8_t DevicePrinterStatus(PrinterKind kind, const std::string& path) {
     }
     case PRINTER_FILE:
         return CanAppend(path) ? PRINTER_READY : PRINTER_UNREACHABLE;
-    case PRINTER_NONE:
+    case PRINTER_SERVICE:
         break;
     }
     return PRINTER_UNREACHABLE;

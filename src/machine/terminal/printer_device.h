@@ -7,7 +7,7 @@
 
 #include "machine/terminal/printer_status.h"
 
-/// The BIOS status of the printer at path, of the given kind (not PRINTER_NONE): the port's
+/// The BIOS status of the printer at path, of the given kind (not PRINTER_SERVICE): the port's
 /// own status for a parallel or USB printer; for a file, 0x90 when it can be opened for
 /// appending and PRINTER_UNREACHABLE otherwise. Creates nothing and never waits.
 uint8_t DevicePrinterStatus(PrinterKind kind, const std::string& path);

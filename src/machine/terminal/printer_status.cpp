@@ -32,8 +32,10 @@ PrinterKind DeviceKindOf(const std::string& path) {
 }
 
 PrinterRoute PrinterRouteOf(const char* setting) {
-    if (setting == nullptr || *setting == 0) return PrinterRoute{PRINTER_NONE, ""};
+    if (setting == nullptr || *setting == 0) return PrinterRoute{PRINTER_SERVICE, ""};
     std::string path = setting;
+    const std::string prefix = PRINTER_QUEUE_PREFIX;
+    if (path.compare(0, prefix.size(), prefix) == 0) return PrinterRoute{PRINTER_SERVICE, path.substr(prefix.size())};
     char resolved[PATH_MAX];
     std::string kindPath = realpath(setting, resolved) != nullptr ? std::string(resolved) : path;
     return PrinterRoute{DeviceKindOf(kindPath), path};
@@ -42,6 +44,13 @@ PrinterRoute PrinterRouteOf(const char* setting) {
 uint8_t BiosStatusFromParallel(int portStatus, bool timedOut) {
     auto bios = static_cast<uint8_t>((portStatus ^ ACTIVE_LOW) & 0xF8);
     return timedOut ? static_cast<uint8_t>(bios | BIOS_TIMEOUT) : bios;
+}
+
+uint8_t BiosStatusFromQueue(bool found, int state, bool accepting) {
+    constexpr int IDLE = 3, PROCESSING = 4;  // IPP printer-state values
+    if (!found) return PRINTER_UNREACHABLE;
+    if (accepting && (state == IDLE || state == PROCESSING)) return BIOS_NOT_BUSY | BIOS_SELECTED;
+    return BIOS_IO_ERROR;
 }
 
 uint8_t BiosStatusFromUsb(int portStatus, bool timedOut) {

@@ -10,7 +10,7 @@ constexpr uint8_t PRINTER_UNREACHABLE = 0x09;
 
 /// What kind of printer the bytes go to.
 enum PrinterKind {
-    PRINTER_NONE,      // no printer: never ready, bytes dropped
+    PRINTER_SERVICE,   // a queue of the system print service
     PRINTER_PARALLEL,  // a parallel-port device (/dev/lpN)
     PRINTER_USB,       // a USB printer device (/dev/usb/lpN)
     PRINTER_FILE,      // any other path: a file (created if missing), a FIFO or another device
@@ -19,12 +19,17 @@ enum PrinterKind {
 /// Where the printer bytes go.
 struct PrinterRoute {
     PrinterKind kind;    ///< the kind of printer
-    std::string target;  ///< the path for a device or file; empty for PRINTER_NONE
+    std::string target;  ///< the path for a device or file; the queue's name for the print
+                         ///< service, empty for its default queue
 };
 
-/// The route for a value of TEXTSHELL_PRINTER (null when unset). Unset or empty means no
-/// printer. A path is classified by the file it resolves to (symbolic links followed), or as
-/// written when it does not exist yet.
+/// Prefix of a TEXTSHELL_PRINTER value that names a queue of the print service.
+constexpr char PRINTER_QUEUE_PREFIX[] = "cups:";
+
+/// The route for a value of TEXTSHELL_PRINTER (null when unset). Unset or empty means the
+/// print service's default queue, "cups:NAME" its queue NAME ("cups:" alone the default).
+/// Anything else is a path, classified by the file it resolves to (symbolic links followed),
+/// or as written when it does not exist yet.
 PrinterRoute PrinterRouteOf(const char* setting);
 
 /// The kind of a resolved device path: /dev/lpN is a parallel port, /dev/usb/lpN a USB
@@ -36,6 +41,12 @@ PrinterKind DeviceKindOf(const std::string& path);
 /// three bits clear; bit 0 (time-out) added when the port did not answer. A ready printer's
 /// register 0xD8 gives 0x90.
 uint8_t BiosStatusFromParallel(int portStatus, bool timedOut);
+
+/// The BIOS status byte for a queue of the print service: 0x90 when it was found, accepts
+/// jobs and is idle (IPP printer-state 3) or processing (4); PRINTER_UNREACHABLE when there is
+/// no such queue (or no print service); otherwise, a stopped or rejecting queue, not selected
+/// with an I/O error (0x08).
+uint8_t BiosStatusFromQueue(bool found, int state, bool accepting);
 
 /// The BIOS status byte for a USB printer, whose port status holds only paper empty (bit 5),
 /// selected (bit 4) and not-error (bit 3): those bits in their BIOS places, and not busy

@@ -1,0 +1,317 @@
+"""End-to-end tests of printing through the system print service (CUPS): the real START on the
+demo set in a real terminal (tmux), printing to a CUPS scheduler that the tests start
+themselves.
+
+The scheduler is private: its configuration, socket, spool, cache, state and logs live in a
+temporary folder, and every client (START, lpadmin, lpstat) is pointed at its socket, so the
+machine's own print service is never touched. Its queues have no driver, so a job's bytes
+reach their device as sent; the device is a small backend of the test's own that stores them
+in a file (the scheduler's file: devices write only what a filter produced, and a queue
+without a driver has none).
+
+Needs TEXTSHELL_START, TEXTSHELL_DEMO and TEXTSHELL_GOLDEN (see test_printing.py). Skips, with
+the reason, only when the scheduler cannot be started here.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from tmuxterm import TmuxTerm, wait_until
+
+START = os.environ.get("TEXTSHELL_START", "")
+DEMO = os.environ.get("TEXTSHELL_DEMO", "")
+GOLDEN = os.environ.get("TEXTSHELL_GOLDEN", "")
+DEPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "deps.sh")
+
+CUPSD = "/usr/sbin/cupsd"
+SYSTEM_SERVER_BIN = "/usr/lib/cups"
+CLIENT_TOOLS = ("lpadmin", "lpstat", "cupsenable", "cupsdisable", "cupsaccept", "cupsreject")
+
+MENU = "Press number to select"
+OPTIONS = "PRINTING OPTIONS"
+CONFIRM_MANUAL = "You have chosen to print out this Manual."
+CONFIRM_ORDER = "You have chosen to print the Order Form."
+PROBLEM = "There seems to be a problem"
+DONE = "PRINTING IS DONE."
+
+BACKEND = """#!/bin/sh
+# Stores a job's bytes as sent in the file that the device URI names (testfile:/path).
+if [ $# -eq 0 ]; then echo 'file testfile "Unknown" "Test file"'; exit 0; fi
+out="${DEVICE_URI#testfile:}"
+if [ $# -ge 6 ]; then cat "$6" > "$out"; else cat > "$out"; fi
+"""
+
+
+def transcoded(printout):
+    """What the print service receives for printer bytes: code page 437's upper half as UTF-8,
+    everything below it (CR, LF and form feed included) unchanged."""
+    return b"".join(bytes([b]) if b < 0x80 else bytes([b]).decode("cp437").encode("utf-8") for b in printout)
+
+
+def golden(name):
+    with open(os.path.join(GOLDEN, name + ".prn"), "rb") as f:
+        return f.read()
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def missing_tools():
+    tools = [CUPSD] + [shutil.which(t) or t for t in CLIENT_TOOLS]
+    return [t for t in tools if not os.path.isabs(t) or not os.access(t, os.X_OK)]
+
+
+def ensure_installed():
+    """Installs the scheduler and its client tools when they are missing and this is root
+    (scripts/deps.sh installs only what is missing). Returns why not, or None."""
+    if not missing_tools():
+        return None
+    if os.geteuid() != 0:
+        return "the CUPS scheduler is not installed (scripts/deps.sh test installs it, as root)"
+    result = subprocess.run(["bash", DEPS, "test"], capture_output=True, text=True)
+    if result.returncode != 0 or missing_tools():
+        return "installing the CUPS scheduler failed: " + (result.stderr or result.stdout)[-500:]
+    return None
+
+
+class PrivateScheduler:
+    """A CUPS scheduler of our own in a temporary folder, listening only on a socket there."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="textshell-cups-")
+        os.chmod(self.dir, 0o755)  # the backend runs as the scheduler's user and writes below it
+        self.socket = os.path.join(self.dir, "cups.sock")
+        self.out = os.path.join(self.dir, "out")
+        self.home = os.path.join(self.dir, "home")
+        for sub, mode in (("spool", 0o755), ("spool/tmp", 0o1777), ("cache", 0o755), ("state", 0o755),
+                          ("log", 0o755), ("out", 0o1777), ("home", 0o755), ("client", 0o755),
+                          ("bin", 0o755), ("bin/backend", 0o755)):
+            os.makedirs(os.path.join(self.dir, sub), exist_ok=True)
+            os.chmod(os.path.join(self.dir, sub), mode)
+        # The system's filters and helpers, and our own backend in place of the system's.
+        for sub in ("filter", "daemon", "notifier", "monitor", "driver", "cgi-bin"):
+            if os.path.exists(os.path.join(SYSTEM_SERVER_BIN, sub)):
+                os.symlink(os.path.join(SYSTEM_SERVER_BIN, sub), os.path.join(self.dir, "bin", sub))
+        backend = os.path.join(self.dir, "bin", "backend", "testfile")
+        with open(backend, "w") as f:
+            f.write(BACKEND)
+        os.chmod(backend, 0o755)
+        with open(os.path.join(self.dir, "cupsd.conf"), "w") as f:
+            f.write("Listen %s\nBrowsing No\nWebInterface No\nLogLevel debug\nDefaultAuthType None\n"
+                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n"
+                    "</Policy>\n" % self.socket)
+        with open(os.path.join(self.dir, "cups-files.conf"), "w") as f:
+            f.write("ServerRoot {d}\nServerBin {d}/bin\nRequestRoot {d}/spool\nTempDir {d}/spool/tmp\n"
+                    "CacheDir {d}/cache\nStateDir {d}/state\nAccessLog {d}/log/access_log\n"
+                    "ErrorLog {d}/log/error_log\nPageLog {d}/log/page_log\nFileDevice Yes\n"
+                    "SystemGroup root\n".format(d=self.dir))
+        self.process = None
+
+    def client_env(self):
+        """The environment that points a client at this scheduler, and at nothing of the user's
+        or the system's (no lpoptions default, no client.conf)."""
+        return {"CUPS_SERVER": self.socket, "CUPS_SERVERROOT": os.path.join(self.dir, "client"),
+                "HOME": self.home, "LPDEST": None, "PRINTER": None}
+
+    def start(self):
+        """Starts the scheduler and waits until it answers. Returns None, or why it cannot run."""
+        check = subprocess.run([CUPSD, "-t", "-c", self.conf("cupsd.conf"), "-s", self.conf("cups-files.conf")],
+                               capture_output=True, text=True)
+        if check.returncode != 0:
+            return "the private scheduler configuration is refused: " + check.stderr.strip()
+        self.process = subprocess.Popen([CUPSD, "-f", "-c", self.conf("cupsd.conf"), "-s",
+                                         self.conf("cups-files.conf")],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                return "the scheduler ended at start: " + self.process.stderr.read().decode(errors="replace")[-500:] \
+                    + self.log_tail()
+            if os.path.exists(self.socket) and self.run("lpstat", "-r", check=False).returncode == 0:
+                return None
+            time.sleep(0.05)
+        return "the scheduler did not answer within 15 s" + self.log_tail()
+
+    def conf(self, name):
+        return os.path.join(self.dir, name)
+
+    def log_tail(self):
+        log = read(os.path.join(self.dir, "log", "error_log")) or b""
+        return "\n" + log.decode(errors="replace")[-1500:]
+
+    def run(self, *command, check=True):
+        env = dict(os.environ)
+        for key, value in self.client_env().items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
+        result = subprocess.run(list(command), env=env, capture_output=True, text=True, timeout=30)
+        if check and result.returncode != 0:
+            raise AssertionError("%s failed: %s%s" % (" ".join(command), result.stderr, self.log_tail()))
+        return result
+
+    def add_queue(self, name):
+        """A queue without a driver whose device stores each job in out/<name>; returns that path."""
+        path = os.path.join(self.out, name)
+        self.run("lpadmin", "-p", name, "-v", "testfile:" + path, "-E")
+        return path
+
+    def completed_jobs(self, queue):
+        return len(self.run("lpstat", "-W", "completed", "-o", queue).stdout.splitlines())
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if self.process is not None:
+            self.process.stderr.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class PrintService(unittest.TestCase):
+    """One scheduler for the class, with the queues Office (the default) and Other. Each test
+    starts with both enabled and accepting jobs, and Office the default."""
+
+    scheduler = None
+
+    @classmethod
+    def setUpClass(cls):
+        if not START or not os.path.exists(START):
+            raise unittest.SkipTest("TEXTSHELL_START not set")
+        why = ensure_installed()
+        if why:
+            raise unittest.SkipTest(why)
+        cls.scheduler = PrivateScheduler()
+        why = cls.scheduler.start()
+        if why:
+            cls.scheduler.stop()
+            raise unittest.SkipTest("the CUPS scheduler cannot start here: " + why)
+        cls.office = cls.scheduler.add_queue("Office")
+        cls.other = cls.scheduler.add_queue("Other")
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.scheduler is not None:
+            cls.scheduler.stop()
+
+    def setUp(self):
+        s = self.scheduler
+        for queue in ("Office", "Other"):
+            s.run("cupsenable", queue)
+            s.run("cupsaccept", queue)
+        s.run("lpadmin", "-d", "Office")
+        for path in (self.office, self.other):
+            if os.path.exists(path):
+                os.unlink(path)
+        self.dir = tempfile.mkdtemp(prefix="textshell-print-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.set = os.path.join(self.dir, "set")
+        shutil.copytree(DEMO, self.set, ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake", "*.a"))
+
+    def shell(self, printer=None):
+        """START on the demo set with this scheduler as the print service, at the menu."""
+        env = self.scheduler.client_env()
+        env["TEXTSHELL_PRINTER"] = printer
+        term = TmuxTerm([START], cwd=self.set, env=env)
+        self.addCleanup(term.close)
+        term.wait_for(MENU)
+        return term
+
+    @staticmethod
+    def choose(term, key, screen):
+        term.send_keys(key)
+        return term.wait_for(screen)
+
+    def print_order_form(self, term):
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "2", CONFIRM_ORDER)
+        self.choose(term, "Enter", DONE)
+
+    def wait_for_file(self, path, expected):
+        wait_until(lambda: read(path) == expected, timeout=20,
+                   what="the job in %s; it holds %r%s" % (path, (read(path) or b"")[:200], self.scheduler.log_tail()))
+
+    def check_problem_screen(self, term, confirm):
+        screen = self.choose(term, "Enter", PROBLEM)
+        self.assertEqual(screen.row_text(10, 26, 55), "  There seems to be a problem ")
+        self.choose(term, "Enter", confirm)
+        self.choose(term, "Escape", MENU)
+
+    def test_the_order_form_reaches_the_default_queue_as_utf8_text(self):
+        term = self.shell()
+        self.print_order_form(term)
+        expected = transcoded(golden("demo_order_form"))
+        self.wait_for_file(self.office, expected)
+        got = read(self.office)
+        self.assertIn("\u2500".encode(), got)  # the box-drawing rule of the form's table
+        self.assertIn(b"\r\n", got)
+        self.assertEqual(got.count(b"\x0c"), golden("demo_order_form").count(b"\x0c"))
+        self.assertIsNone(read(self.other))
+
+    def test_the_manual_is_one_job(self):
+        before = self.scheduler.completed_jobs("Office")
+        term = self.shell("")  # empty counts as unset
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "1", CONFIRM_MANUAL)
+        self.choose(term, "Enter", DONE)
+        self.wait_for_file(self.office, transcoded(golden("demo_manual")))
+        self.assertEqual(self.scheduler.completed_jobs("Office"), before + 1)
+
+    def test_a_named_queue(self):
+        term = self.shell("cups:Other")
+        self.print_order_form(term)
+        self.wait_for_file(self.other, transcoded(golden("demo_order_form")))
+        self.assertIsNone(read(self.office))
+
+    def test_a_stopped_queue_gives_the_problem_screen(self):
+        self.scheduler.run("cupsdisable", "Office")
+        term = self.shell()
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "2", CONFIRM_ORDER)
+        self.check_problem_screen(term, CONFIRM_ORDER)
+        # Started again, the same session prints.
+        self.scheduler.run("cupsenable", "Office")
+        self.print_order_form(term)
+        self.wait_for_file(self.office, transcoded(golden("demo_order_form")))
+
+    def test_a_queue_rejecting_jobs_gives_the_problem_screen(self):
+        self.scheduler.run("cupsreject", "Office")
+        term = self.shell()
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "1", CONFIRM_MANUAL)
+        self.check_problem_screen(term, CONFIRM_MANUAL)
+
+    def test_no_default_queue_gives_the_problem_screen(self):
+        # Making a queue the default and deleting it leaves the scheduler without a default.
+        self.scheduler.add_queue("Gone")
+        self.scheduler.run("lpadmin", "-d", "Gone")
+        self.scheduler.run("lpadmin", "-x", "Gone")
+        term = self.shell()
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "2", CONFIRM_ORDER)
+        self.check_problem_screen(term, CONFIRM_ORDER)
+
+    def test_a_queue_that_does_not_exist_gives_the_problem_screen(self):
+        term = self.shell("cups:Nowhere")
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "2", CONFIRM_ORDER)
+        self.check_problem_screen(term, CONFIRM_ORDER)
+
+
+if __name__ == "__main__":
+    unittest.main()
