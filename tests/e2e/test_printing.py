@@ -1,5 +1,6 @@
 """End-to-end tests of printing: the real START on the demo set in a real terminal (tmux),
-printing to the file that TEXTSHELL_PRINTER names.
+printing to the file that TEXTSHELL_PRINTER names, and the problem screen when no printer is
+ready. Printing through the print service is test_cups.py's.
 
 Needs TEXTSHELL_START (the START program), TEXTSHELL_DEMO (the built demo resource set) and
 TEXTSHELL_GOLDEN (tests/golden, whose printouts the unit tests check the headless shell

@@ -42,7 +42,10 @@ void HostPrinterJobBegin() {
 void HostPrinterWrite(const uint8_t* bytes, int count) {
     // Bytes sent outside a job have no printer to go to.
     if (!job.open) return;
-    if (job.route.kind == PRINTER_SERVICE) return ServiceJobWrite(bytes, count);
+    if (job.route.kind == PRINTER_SERVICE) {
+        ServiceJobWrite(bytes, count);
+        return;
+    }
     if (job.fd < 0) return;
     // The printer is not watched while printing: a device that stops taking bytes loses the
     // rest of the job, and printing goes on as if it had taken them.
