@@ -23,6 +23,17 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_);
 }
 
+void InDemoSet::SetUp() {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(TEXTSHELL_BINARY_DIR "/demo");
+    HeadlessReset();
+}
+
+void InDemoSet::TearDown() {
+    HeadlessReset();
+    std::filesystem::current_path(previous_);
+}
+
 void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream out(name, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

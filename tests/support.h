@@ -22,6 +22,17 @@ private:
     std::string previous_;
 };
 
+/// A test that runs inside build/demo, where the shell is meant to run, on a fresh headless PC
+/// (reset again afterwards, which returns the far blocks the test's loads took).
+class InDemoSet : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::string previous_;
+};
+
 /// Writes bytes to a file of the current directory.
 void WriteFile(const std::string& name, const std::string& bytes);
 /// Reads a whole file.

@@ -22,18 +22,8 @@ namespace {
 const char* const DOCUMENTS[] = {"MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL",
                                  "ORDER.SHL"};
 
-/// Runs each test inside build/demo, where the shell is meant to run.
-class DemoSet : public ::testing::Test {
+class DemoSet : public InDemoSet {
   protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(TEXTSHELL_BINARY_DIR "/demo");
-        HeadlessReset();
-    }
-    void TearDown() override {
-        HeadlessReset();  // returns the far blocks the loads took
-        std::filesystem::current_path(previous_);
-    }
 
     /// The file as the shell gets it, through BLoad.
     std::string Load(const char* name) {
@@ -45,9 +35,6 @@ class DemoSet : public ::testing::Test {
         FarFree(block);
         return bytes;
     }
-
-  private:
-    std::filesystem::path previous_;
 };
 
 TEST_F(DemoSet, EveryResourceFileLoads) {

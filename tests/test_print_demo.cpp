@@ -17,17 +17,8 @@ namespace {
 
 constexpr int ENTER = 13;
 
-class DemoPrinting : public ::testing::Test {
+class DemoPrinting : public InDemoSet {
   protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(TEXTSHELL_BINARY_DIR "/demo");
-        HeadlessReset();
-    }
-    void TearDown() override {
-        HeadlessReset();
-        std::filesystem::current_path(previous_);
-    }
 
     /// Chooses printing, then option, Enter and a key on the done screen.
     void Print(int option) {
@@ -48,9 +39,6 @@ class DemoPrinting : public ::testing::Test {
         ASSERT_FALSE(expected.empty()) << path << " is missing; TEXTSHELL_UPDATE_GOLDEN=1 writes it";
         EXPECT_EQ(actual, expected) << "printout differs from " << path;
     }
-
-  private:
-    std::filesystem::path previous_;
 };
 
 TEST_F(DemoPrinting, TheOrderForm) {
