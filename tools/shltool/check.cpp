@@ -129,14 +129,7 @@ std::string Plural(size_t n, const std::string& word) {
 }  // namespace
 
 int CommandCheck(const std::vector<std::string>& args) {
-    if (AsksForHelp(args)) {
-        std::cout << HELP;
-        return EXIT_DONE;
-    }
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-        std::cerr << HELP;
-        return EXIT_USAGE;
-    }
+    if (int code = HelpOrUsage(args, HELP, args.size() == 1 && !args[0].empty() && args[0][0] != '-'); code != COMMAND_RUNS) return code;
     const std::string& dir = args[0];
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error))

@@ -20,6 +20,18 @@ bool AsksForHelp(const std::vector<std::string>& args) {
     return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
 }
 
+int HelpOrUsage(const std::vector<std::string>& args, const char* help, bool usable) {
+    if (AsksForHelp(args)) {
+        std::cout << help;
+        return EXIT_DONE;
+    }
+    if (!usable) {
+        std::cerr << help;
+        return EXIT_USAGE;
+    }
+    return COMMAND_RUNS;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

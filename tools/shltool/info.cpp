@@ -62,14 +62,7 @@ std::vector<std::string> Describe(const std::string& path, const std::string& by
 }  // namespace
 
 int CommandInfo(const std::vector<std::string>& args) {
-    if (AsksForHelp(args)) {
-        std::cout << HELP;
-        return EXIT_DONE;
-    }
-    if (args.empty()) {
-        std::cerr << HELP;
-        return EXIT_USAGE;
-    }
+    if (int code = HelpOrUsage(args, HELP, !args.empty()); code != COMMAND_RUNS) return code;
     int status = EXIT_DONE;
     for (const auto& path : args) {
         std::string bytes, error;

@@ -20,14 +20,7 @@ constexpr size_t SHELL_READ_LIMIT = 65535;
 }  // namespace
 
 int CommandPack(const std::vector<std::string>& args) {
-    if (AsksForHelp(args)) {
-        std::cout << HELP;
-        return EXIT_DONE;
-    }
-    if (args.size() != 2) {
-        std::cerr << HELP;
-        return EXIT_USAGE;
-    }
+    if (int code = HelpOrUsage(args, HELP, args.size() == 2); code != COMMAND_RUNS) return code;
     const std::string& in = args[0];
     const std::string& out = args[1];
     std::string bytes, error;

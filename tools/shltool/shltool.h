@@ -23,6 +23,14 @@ int Fail(int code, const std::string& message);
 /// True when args is exactly "--help" or "-h".
 bool AsksForHelp(const std::vector<std::string>& args);
 
+/// What HelpOrUsage returns when the command is to run.
+constexpr int COMMAND_RUNS = -1;
+
+/// The start every command shares: "--help" prints help on standard output (EXIT_DONE);
+/// arguments the command cannot take (usable false) print it on standard error (EXIT_USAGE);
+/// otherwise COMMAND_RUNS.
+int HelpOrUsage(const std::vector<std::string>& args, const char* help, bool usable);
+
 /// Reads a whole file into bytes. On failure returns false and puts the reason in error.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 

@@ -14,14 +14,7 @@ const char* const HELP =
 }  // namespace
 
 int CommandUnpack(const std::vector<std::string>& args) {
-    if (AsksForHelp(args)) {
-        std::cout << HELP;
-        return EXIT_DONE;
-    }
-    if (args.size() != 2) {
-        std::cerr << HELP;
-        return EXIT_USAGE;
-    }
+    if (int code = HelpOrUsage(args, HELP, args.size() == 2); code != COMMAND_RUNS) return code;
     const std::string& in = args[0];
     std::string bytes, error;
     if (!ReadWholeFile(in, bytes, error)) return Fail(EXIT_BAD_INPUT, error);
