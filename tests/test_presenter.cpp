@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ struct Cells {
     int x, y;
     std::string text;
     uint8_t attr;
+};
+
+/// A text and the cells it must leave on an otherwise untouched screen.
+struct Layout {
+    const char* name;
+    std::string text;
+    std::vector<Cells> cells;
 };
 
 class Presenter : public ::testing::Test {
@@ -63,6 +71,19 @@ protected:
     RunEnd Show(const std::string& text, int mode) {
         Load(text);
         return Present(mode);
+    }
+
+    /// Shows each case's text in MODE_MENU on a fresh screen; each must stop by itself with 0
+    /// and leave exactly its cells.
+    void ExpectStoppedLayouts(std::span<const Layout> cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SetUp();
+            RunEnd end = Show(c.text, MODE_MENU);
+            EXPECT_EQ(end.kind, RunEnd::RETURNED);
+            EXPECT_EQ(end.code, 0);
+            EXPECT_EQ(HeadlessScreenDump(), Expect(c.cells).Dump());
+        }
     }
 
     static ExpectedScreen Expect(const std::vector<Cells>& cells) {
@@ -139,12 +160,6 @@ TEST_F(Presenter, PageLineFollowsTheTurns) {
               Expect(std::vector<Cells>{{5, 3, " Beta ", TEXT}, {35, 25, "Page 2 of 5", PAGE_LINE}} + READ_FOOTER).Dump());
 }
 
-struct Layout {
-    const char* name;
-    std::string text;
-    std::vector<Cells> cells;
-};
-
 const std::string LINE70 = "abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghij";
 const std::string WORDS80 = "abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi abcdefghi ";
 
@@ -190,14 +205,7 @@ TEST_F(Presenter, RunsWrapAndCodesPlaceText) {
         // Off-screen positions are ignored: the run goes where the cursor stands.
         {"off_screen_goto", "ab^GXFFFcd^XX", {{5, 3, " ab", TEXT}, {8, 3, " ", TEXT}, {5, 4, " cd", TEXT}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        RunEnd end = Show(c.text, MODE_MENU);
-        EXPECT_EQ(end.kind, RunEnd::RETURNED);
-        EXPECT_EQ(end.code, 0);
-        EXPECT_EQ(HeadlessScreenDump(), Expect(c.cells).Dump());
-    }
+    ExpectStoppedLayouts(cases);
 }
 
 TEST_F(Presenter, CentringCarriesOverAPageTurn) {
@@ -336,14 +344,7 @@ TEST_F(Presenter, TextThatNeverStopsEndsAtItsNul) {
         {"ends_at_caret", "ab^", {{5, 3, " ab", TEXT}}},
         {"empty", "", {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        RunEnd end = Show(c.text, MODE_MENU);
-        EXPECT_EQ(end.kind, RunEnd::RETURNED);
-        EXPECT_EQ(end.code, 0);
-        EXPECT_EQ(HeadlessScreenDump(), Expect(c.cells).Dump());
-    }
+    ExpectStoppedLayouts(cases);
 }
 
 TEST_F(Presenter, AWindowWithoutRoomStopsInsteadOfWritingRowsForEver) {

@@ -20,11 +20,11 @@ import tempfile
 import time
 import unittest
 
+from test_printing import golden, read
 from tmuxterm import TmuxTerm, wait_until
 
 START = os.environ.get("TEXTSHELL_START", "")
 DEMO = os.environ.get("TEXTSHELL_DEMO", "")
-GOLDEN = os.environ.get("TEXTSHELL_GOLDEN", "")
 DEPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "deps.sh")
 
 CUPSD = "/usr/sbin/cupsd"
@@ -50,19 +50,6 @@ def transcoded(printout):
     """What the print service receives for printer bytes: code page 437's upper half as UTF-8,
     everything below it (CR, LF and form feed included) unchanged."""
     return b"".join(bytes([b]) if b < 0x80 else bytes([b]).decode("cp437").encode("utf-8") for b in printout)
-
-
-def golden(name):
-    with open(os.path.join(GOLDEN, name + ".prn"), "rb") as f:
-        return f.read()
-
-
-def read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
 
 
 def missing_tools():
