@@ -20,7 +20,7 @@ import tempfile
 import time
 import unittest
 
-from test_printing import golden, read
+from test_printing import golden, print_service_loaded, read
 from tmuxterm import TmuxTerm, wait_until
 
 START = os.environ.get("TEXTSHELL_START", "")
@@ -249,6 +249,17 @@ class PrintService(unittest.TestCase):
         self.assertIn(b"\r\n", got)
         self.assertEqual(got.count(b"\x0c"), golden("demo_order_form").count(b"\x0c"))
         self.assertIsNone(read(self.other))
+
+    def test_the_service_library_is_loaded_when_printing_first_needs_it(self):
+        term = self.shell()
+        pid = term.program_pid()
+        self.assertFalse(print_service_loaded(pid), "loaded at start")
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "2", CONFIRM_ORDER)
+        self.assertFalse(print_service_loaded(pid), "loaded before the printer check")
+        self.choose(term, "Enter", DONE)
+        self.assertTrue(print_service_loaded(pid))
+        self.wait_for_file(self.office, transcoded(golden("demo_order_form")))
 
     def test_the_manual_is_one_job(self):
         before = self.scheduler.completed_jobs("Office")

@@ -34,6 +34,12 @@ def golden(name):
         return f.read()
 
 
+def print_service_loaded(pid):
+    """True when the process has the print service's library (libcups) mapped."""
+    with open("/proc/%d/maps" % pid) as f:
+        return any(os.path.basename(line.split()[-1]).startswith("libcups.") for line in f if "/" in line)
+
+
 def read(path):
     try:
         with open(path, "rb") as f:
@@ -82,6 +88,8 @@ class ToAFile(PrintingTest):
             self.choose(term, "Space", MENU)
         # Exactly the bytes the headless shell prints, once for each job.
         self.assertEqual(read(path), golden("demo_order_form") * 2)
+        # A file needs nothing of the print service.
+        self.assertFalse(print_service_loaded(term.program_pid()))
 
     def test_manual_to_a_name_in_the_current_directory(self):
         term = self.shell("manual.prn")

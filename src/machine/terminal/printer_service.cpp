@@ -1,8 +1,13 @@
 // The print service through libcups. Every request goes over a connection of our own with a
 // short time-out, and no password is ever asked for: the terminal belongs to the shell.
+//
+// The library is loaded when printing first needs it, not at start: with the dozens of
+// libraries it brings in, linking it would cost the shell most of its start-up time and memory
+// for a service that most runs never use. Without it the print service counts as absent.
 #include "machine/terminal/printer_service.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -25,27 +30,96 @@ struct ServiceJob {
 
 ServiceJob job;
 
+/// The library's name as the dynamic loader finds it: its major version only, since the calls
+/// below are those of its stable interface.
+#ifdef __APPLE__
+constexpr char CUPS_LIBRARY[] = "libcups.2.dylib";
+#else
+constexpr char CUPS_LIBRARY[] = "libcups.so.2";
+#endif
+
+/// The library's entry points that the print service uses, each named as its function.
+struct CupsLibrary {
+    bool tried = false;   ///< loading was attempted (once per process)
+    bool loaded = false;  ///< every entry point below was found
+    decltype(&::cupsCancelJob2) cupsCancelJob2 = nullptr;
+    decltype(&::cupsCreateJob) cupsCreateJob = nullptr;
+    decltype(&::cupsEncryption) cupsEncryption = nullptr;
+    decltype(&::cupsFinishDocument) cupsFinishDocument = nullptr;
+    decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
+    decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
+    decltype(&::cupsGetOption) cupsGetOption = nullptr;
+    decltype(&::cupsServer) cupsServer = nullptr;
+    decltype(&::cupsSetPasswordCB2) cupsSetPasswordCB2 = nullptr;
+    decltype(&::cupsSetUserAgent) cupsSetUserAgent = nullptr;
+    decltype(&::cupsStartDocument) cupsStartDocument = nullptr;
+    decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
+    decltype(&::httpClose) httpClose = nullptr;
+    decltype(&::httpConnect2) httpConnect2 = nullptr;
+    decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
+    decltype(&::ippPort) ippPort = nullptr;
+};
+
+CupsLibrary lib;
+
+template <typename Function>
+bool Find(void* handle, Function& entry, const char* name) {
+    entry = reinterpret_cast<Function>(dlsym(handle, name));
+    return entry != nullptr;
+}
+
+/// Loads the library on the first call. Returns false when it is missing or lacks an entry
+/// point, for this call and every later one.
+bool LoadCups() {
+    if (lib.tried) return lib.loaded;
+    lib.tried = true;
+    void* handle = dlopen(CUPS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return false;
+    bool found = Find(handle, lib.cupsCancelJob2, "cupsCancelJob2") &&
+                 Find(handle, lib.cupsCreateJob, "cupsCreateJob") &&
+                 Find(handle, lib.cupsEncryption, "cupsEncryption") &&
+                 Find(handle, lib.cupsFinishDocument, "cupsFinishDocument") &&
+                 Find(handle, lib.cupsFreeDests, "cupsFreeDests") &&
+                 Find(handle, lib.cupsGetNamedDest, "cupsGetNamedDest") &&
+                 Find(handle, lib.cupsGetOption, "cupsGetOption") && Find(handle, lib.cupsServer, "cupsServer") &&
+                 Find(handle, lib.cupsSetPasswordCB2, "cupsSetPasswordCB2") &&
+                 Find(handle, lib.cupsSetUserAgent, "cupsSetUserAgent") &&
+                 Find(handle, lib.cupsStartDocument, "cupsStartDocument") &&
+                 Find(handle, lib.cupsWriteRequestData, "cupsWriteRequestData") &&
+                 Find(handle, lib.httpClose, "httpClose") && Find(handle, lib.httpConnect2, "httpConnect2") &&
+                 Find(handle, lib.httpSetTimeout, "httpSetTimeout") && Find(handle, lib.ippPort, "ippPort");
+    if (!found) {
+        dlclose(handle);
+        lib = CupsLibrary{true, false};
+        return false;
+    }
+    lib.loaded = true;
+    return true;
+}
+
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
 int GiveUp(http_t*, void*) { return 0; }
 
-/// A connection to the print service with the short time-outs, or null when it does not answer.
+/// A connection to the print service with the short time-outs, or null when it does not answer
+/// or its library is missing.
 http_t* Connect() {
+    if (!LoadCups()) return nullptr;
     static bool quiet = false;
     if (!quiet) {
-        cupsSetPasswordCB2(NoPassword, nullptr);
-        cupsSetUserAgent(JOB_USER_AGENT);
+        lib.cupsSetPasswordCB2(NoPassword, nullptr);
+        lib.cupsSetUserAgent(JOB_USER_AGENT);
         quiet = true;
     }
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+    http_t* http = lib.httpConnect2(lib.cupsServer(), lib.ippPort(), nullptr, AF_UNSPEC, lib.cupsEncryption(), 1,
                                 CONNECT_MSEC, nullptr);
-    if (http != nullptr) httpSetTimeout(http, WAIT_SECONDS, GiveUp, nullptr);
+    if (http != nullptr) lib.httpSetTimeout(http, WAIT_SECONDS, GiveUp, nullptr);
     return http;
 }
 
 /// The queue's destination (empty name: the default queue), or null when there is none.
 cups_dest_t* FindQueue(http_t* http, const std::string& queue) {
-    return cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(), nullptr);
+    return lib.cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(), nullptr);
 }
 
 }  // namespace
@@ -56,13 +130,13 @@ uint8_t ServicePrinterStatus(const std::string& queue) {
     cups_dest_t* dest = FindQueue(http, queue);
     uint8_t status = BiosStatusFromQueue(false, 0, false);
     if (dest != nullptr) {
-        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-        const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        const char* state = lib.cupsGetOption("printer-state", dest->num_options, dest->options);
+        const char* accepting = lib.cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
         status = BiosStatusFromQueue(true, state != nullptr ? std::atoi(state) : 0,
                                      accepting != nullptr && std::string(accepting) == "true");
-        cupsFreeDests(1, dest);
+        lib.cupsFreeDests(1, dest);
     }
-    httpClose(http);
+    lib.httpClose(http);
     return status;
 }
 
@@ -72,16 +146,16 @@ bool ServiceJobBegin(const std::string& queue) {
     if (http == nullptr) return false;
     cups_dest_t* dest = FindQueue(http, queue);
     if (dest == nullptr) {
-        httpClose(http);
+        lib.httpClose(http);
         return false;
     }
     std::string name = dest->name;
-    cupsFreeDests(1, dest);
-    int id = cupsCreateJob(http, name.c_str(), JOB_TITLE, 0, nullptr);
+    lib.cupsFreeDests(1, dest);
+    int id = lib.cupsCreateJob(http, name.c_str(), JOB_TITLE, 0, nullptr);
     // A plain-text document that the service's text filter lays out; the last and only one.
-    if (id <= 0 || cupsStartDocument(http, name.c_str(), id, JOB_TITLE, CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE) {
-        if (id > 0) cupsCancelJob2(http, name.c_str(), id, 0);
-        httpClose(http);
+    if (id <= 0 || lib.cupsStartDocument(http, name.c_str(), id, JOB_TITLE, CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE) {
+        if (id > 0) lib.cupsCancelJob2(http, name.c_str(), id, 0);
+        lib.httpClose(http);
         return false;
     }
     job.http = http;
@@ -93,17 +167,17 @@ bool ServiceJobBegin(const std::string& queue) {
 void ServiceJobWrite(const uint8_t* bytes, int count) {
     if (job.http == nullptr || count <= 0) return;
     std::string text = PrinterTextUtf8(bytes, count);
-    if (cupsWriteRequestData(job.http, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
+    if (lib.cupsWriteRequestData(job.http, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
         // The service stopped taking the document. Its request cannot be finished any more:
         // closing the connection leaves the service to abort the unfinished job.
-        httpClose(job.http);
+        lib.httpClose(job.http);
         job = ServiceJob{};
     }
 }
 
 void ServiceJobEnd() {
     if (job.http == nullptr) return;
-    cupsFinishDocument(job.http, job.queue.c_str());
-    httpClose(job.http);
+    lib.cupsFinishDocument(job.http, job.queue.c_str());
+    lib.httpClose(job.http);
     job = ServiceJob{};
 }
