@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "machine/headless.h"
+#include "present/background.h"
 #include "present/presenter_state.h"
 #include "present/text_presenter.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/shell.h"
+#include "shell/startup.h"
 
 TempDir::TempDir() {
     char pattern[] = "/tmp/textshell-test-XXXXXX";

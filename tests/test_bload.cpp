@@ -6,6 +6,7 @@
 #include "machine/headless.h"
 #include "machine/system.h"
 #include "resource/bload.h"
+#include "resource/file_read.h"
 #include "support.h"
 
 namespace {

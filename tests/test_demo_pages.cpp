@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "machine/headless.h"
+#include "present/background.h"
 #include "present/text_presenter.h"
 #include "resource/bload.h"
-#include "shell/shell.h"
 #include "support.h"
 
 namespace {

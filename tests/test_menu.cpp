@@ -3,7 +3,6 @@
 
 #include "machine/console.h"
 #include "machine/headless.h"
-#include "shell/shell.h"
 #include "support.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "machine/console.h"
 #include "machine/headless.h"
+#include "present/background.h"
 #include "present/presenter_state.h"
 #include "present/text_presenter.h"
 #include "screen_check.h"
-#include "shell/shell.h"
 #include "support.h"
 
 namespace {

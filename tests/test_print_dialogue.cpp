@@ -8,7 +8,8 @@
 
 #include "machine/headless.h"
 #include "screen_check.h"
-#include "shell/shell.h"
+#include "shell/print_dialogue.h"
+#include "shell/shell_data.h"
 #include "support.h"
 
 namespace {

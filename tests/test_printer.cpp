@@ -10,7 +10,6 @@
 #include "machine/pc.h"
 #include "present/presenter_state.h"
 #include "present/text_printer.h"
-#include "shell/shell.h"
 #include "support.h"
 
 namespace {

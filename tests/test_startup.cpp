@@ -1,9 +1,10 @@
 // Start-up: the command line, the title screen, the order of loading and the fatal messages.
 #include <gtest/gtest.h>
 
-#include "machine/headless.h"
 #include "machine/console.h"
-#include "shell/shell.h"
+#include "machine/headless.h"
+#include "present/background.h"
+#include "shell/shell_data.h"
 #include "support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Files, far memory, standard output, program execution and process end.
+// Files, far memory, standard output, program execution, process end and the fatal path.
 #pragma once
 
 #include <cstdint>
@@ -39,3 +39,7 @@ int ExecProgram(const char* path, const char* const argv[]);
 
 /// Ends the process with the exit code, standard output flushed.
 [[noreturn]] void Terminate(int code);
+
+/// Fatal error: light grey on black, clear screen, the message (a format with %s and %d) on
+/// standard output at the top left, normal cursor, exit code 0.
+[[noreturn]] void ShellError(const char* format, ...) __attribute__((format(printf, 1, 2)));

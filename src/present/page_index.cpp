@@ -1,7 +1,7 @@
 // The page index: line ends rewritten and page starts recorded in one pass.
+#include "machine/system.h"
 #include "present/markup.h"
 #include "present/presenter_state.h"
-#include "shell/shell.h"
 
 void IndexPages(PresenterState* state) {
     int numPages = 1;  // the next free entry; entry 0 is the text's start

@@ -3,8 +3,9 @@
 #include "present/text_presenter.h"
 
 #include "machine/console.h"
+#include "machine/system.h"
+#include "present/background.h"
 #include "present/markup.h"
-#include "shell/shell.h"
 
 int16_t recursing = 0;
 

@@ -7,8 +7,8 @@
 
 #include "machine/console.h"
 #include "machine/printer.h"
+#include "machine/system.h"
 #include "present/markup.h"
-#include "shell/shell.h"
 
 namespace {
 

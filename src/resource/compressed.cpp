@@ -1,9 +1,8 @@
 #include "resource/compressed.h"
 
 #include "machine/system.h"
-#include "resource/bload.h"
+#include "resource/file_read.h"
 #include "resource/lzh.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "machine/system.h"
+#include "present/background.h"
 #include "present/text_presenter.h"
-#include "shell/shell.h"
+#include "shell/document.h"
+#include "shell/menu.h"
+#include "shell/print_dialogue.h"
+#include "shell/shell_data.h"
 
 #ifndef TEXTSHELL_LAUNCH_TOKEN
 #error "TEXTSHELL_LAUNCH_TOKEN must be set by the build"
@@ -48,14 +52,6 @@ void ShowDocument(ResourceId id) {
 }
 
 }  // namespace
-
-void PrepareDocument(uint8_t* buffer, uint32_t size) {
-    PresenterState& doc = shellData.document;
-    doc.text = buffer;
-    doc.pages[0] = buffer;
-    buffer[size - 1] = 0;
-    IndexPages(&doc);
-}
 
 void MenuLoop() {
     SetWindow(shellData.document);

@@ -2,9 +2,12 @@
 // printer (repeating the problem screen until it is ready), print as one job, report the end.
 #include "machine/console.h"
 #include "machine/printer.h"
+#include "present/background.h"
 #include "present/text_presenter.h"
 #include "present/text_printer.h"
-#include "shell/shell.h"
+#include "shell/document.h"
+#include "shell/print_dialogue.h"
+#include "shell/shell_data.h"
 
 namespace {
 

@@ -1,18 +1,16 @@
 // Program entry: the command line, the title screen and the loading of the resource set.
+#include "shell/startup.h"
+
 #include <strings.h>
 
 #include <cstring>
 
 #include "machine/console.h"
 #include "machine/system.h"
+#include "present/background.h"
 #include "resource/bload.h"
-#include "shell/shell.h"
-
-const char* const RESOURCE_NAMES[RES_COUNT] = {"BKGND.SHL", "MENU.SHL",  "PRODUCTS.SHL", "INSTRUCT.SHL",
-                                               "QUICK.SHL", "ORDER.SHL", "NAME.SHL"};
-
-ShellData shellData;
-uint8_t* backgroundImage = nullptr;
+#include "shell/menu.h"
+#include "shell/shell_data.h"
 
 namespace {
 
@@ -84,5 +82,3 @@ int ShellMain(int argc, const char* const argv[]) {
     BuildExecutableName();
     MenuLoop();
 }
-
-void RestoreBackground() { ConWriteScreen(backgroundImage + BACKGROUND_HEADER, 4000); }

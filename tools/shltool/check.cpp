@@ -6,8 +6,9 @@
 
 #include "check.h"
 #include "document_view.h"
+#include "present/background.h"
 #include "resource/compressed.h"
-#include "shell/shell.h"
+#include "shell/shell_data.h"
 #include "shltool.h"
 
 namespace {
@@ -114,7 +115,7 @@ std::vector<Problem> CheckFile(int id, const FoundFile& found) {
         return one("cannot be loaded: its container expands to 0 bytes, so the shell stops with \"SHELL ERROR : "
                    "Can't load file " + name + ".\"");
 
-    if (id == RES_BKGND && load.bytes.size() < BACKGROUND_BYTES)
+    if (id == RES_BKGND && load.bytes.size() < BACKGROUND_SIZE)
         return one(Count(load.bytes.size()) + " bytes, shorter than a full screen (a 7-byte header and 4,000 " +
                    "bytes of screen)");
     if (id == RES_NAME) return CheckName(load.bytes);

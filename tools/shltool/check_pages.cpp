@@ -15,8 +15,8 @@ constexpr uint8_t SENTINEL_A_CHAR = 0x00, SENTINEL_A_ATTR = 0x80;
 constexpr uint8_t SENTINEL_B_CHAR = 0xFF, SENTINEL_B_ATTR = 0xFF;
 
 std::vector<uint8_t> Sentinel(uint8_t character, uint8_t attribute) {
-    std::vector<uint8_t> image(BACKGROUND_BYTES, 0);
-    for (size_t i = BACKGROUND_BYTES - SCREEN_BYTES; i < BACKGROUND_BYTES; i += 2) {
+    std::vector<uint8_t> image(BACKGROUND_SIZE, 0);
+    for (size_t i = BACKGROUND_HEADER; i < BACKGROUND_SIZE; i += 2) {
         image[i] = character;
         image[i + 1] = attribute;
     }

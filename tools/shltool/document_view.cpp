@@ -3,8 +3,10 @@
 
 #include "machine/headless.h"
 #include "machine/system.h"
+#include "present/background.h"
 #include "present/text_presenter.h"
-#include "shell/shell.h"
+#include "shell/document.h"
+#include "shell/shell_data.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& ba
     HeadlessReset(FAR_HEAP_DEFAULT);
     // RestoreBackground reads the shell's global image; it points at this copy for the call only.
     std::vector<uint8_t> image(background);
-    image.resize(BACKGROUND_BYTES, 0);
+    image.resize(BACKGROUND_SIZE, 0);
     backgroundImage = image.data();
     for (int turn = 0; turn < pageTurns; ++turn) HeadlessScriptKeys({0, SCAN_PGDN});
 

@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "machine/console.h"
+#include "present/background.h"
 #include "present/presenter_state.h"
 
 /// The shell's document window and colours (its menu loop sets the record to these).
 constexpr int DOC_LEFT = 5, DOC_TOP = 3, DOC_RIGHT = 75, DOC_BOTTOM = 22;
 constexpr int DOC_BACK_COLOR = 7, DOC_TEXT_COLOR = 0;
-
-/// Bytes of a background file that RestoreBackground reads: a 7-byte header, then the screen.
-constexpr size_t BACKGROUND_BYTES = 7 + SCREEN_BYTES;
 
 /// One 80x25 screen as video memory holds it: character, attribute per cell, row by row.
 struct ScreenImage {
@@ -53,7 +51,7 @@ struct DocumentView {
 };
 
 /// Shows record's (indexed) text as the shell shows a document: the background repainted
-/// from background (BACKGROUND_BYTES, header included), then TextPresenter in mode, each of
+/// from background (BACKGROUND_SIZE, header included), then TextPresenter in mode, each of
 /// the first pageTurns page ends answered with PgDn. Runs on a freshly reset headless PC.
 DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& background, int mode, int pageTurns);
 

@@ -148,8 +148,8 @@ bool LoadBackground(const Request& request, std::vector<uint8_t>& image) {
         if (path.empty()) {
             std::cerr << "shltool: note: no BKGND.SHL beside " << request.file
                       << ": the page is drawn on a blank screen (--background names one)\n";
-            image.assign(BACKGROUND_BYTES, 0);
-            for (size_t i = BACKGROUND_BYTES - SCREEN_BYTES; i < BACKGROUND_BYTES; i += 2) {
+            image.assign(BACKGROUND_SIZE, 0);
+            for (size_t i = BACKGROUND_HEADER; i < BACKGROUND_SIZE; i += 2) {
                 image[i] = PLAIN_CELL;
                 image[i + 1] = PLAIN_ATTRIBUTE;
             }
@@ -158,12 +158,12 @@ bool LoadBackground(const Request& request, std::vector<uint8_t>& image) {
     }
     std::string loaded;
     if (!LoadFile(path, loaded)) return false;
-    if (loaded.size() < BACKGROUND_BYTES) {
+    if (loaded.size() < BACKGROUND_SIZE) {
         Fail(EXIT_BAD_INPUT, path + " holds " + Count(loaded.size()) +
                                  " bytes, shorter than a full screen (a 7-byte header and 4,000 bytes)");
         return false;
     }
-    image.assign(loaded.begin(), loaded.begin() + BACKGROUND_BYTES);
+    image.assign(loaded.begin(), loaded.begin() + BACKGROUND_SIZE);
     return true;
 }
 

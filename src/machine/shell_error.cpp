@@ -1,9 +1,10 @@
+// The fatal path of every layer: the screen reset, the message on standard output, the end of
+// the run.
 #include <cstdarg>
 
 #include "machine/console.h"
 #include "machine/format.h"
 #include "machine/system.h"
-#include "shell/shell.h"
 
 void ShellError(const char* format, ...) {
     ConSetTextColor(7);
