@@ -9,8 +9,10 @@
 
 #include <string>
 
-#include "machine/terminal/printer_device.h"
 #include "machine/cp437.h"
+#include "machine/terminal/printer_device.h"
+#include "machine/terminal/printer_port.h"
+#include "machine/terminal/printer_service.h"
 #include "machine/terminal/printer_status.h"
 #include "machine/terminal/printer_text.h"
 #include "support.h"
@@ -42,6 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"parallel_port", "/dev/lp0", PRINTER_PARALLEL, "/dev/lp0"},
                       RouteCase{"parallel_port_12", "/dev/lp12", PRINTER_PARALLEL, "/dev/lp12"},
                       RouteCase{"usb_printer", "/dev/usb/lp1", PRINTER_USB, "/dev/usb/lp1"},
+                      RouteCase{"bsd_parallel_port", "/dev/lpt0", PRINTER_PARALLEL, "/dev/lpt0"},
+                      RouteCase{"bsd_usb_printer", "/dev/ulpt0", PRINTER_USB, "/dev/ulpt0"},
+                      RouteCase{"bsd_usb_printer_no_reset", "/dev/unlpt3", PRINTER_USB, "/dev/unlpt3"},
+                      RouteCase{"bsd_name_without_number", "/dev/ulpt", PRINTER_FILE, "/dev/ulpt"},
+                      RouteCase{"port_name_elsewhere", "/tmp/lpt0", PRINTER_FILE, "/tmp/lpt0"},
                       RouteCase{"not_a_port_number", "/dev/lpx", PRINTER_FILE, "/dev/lpx"},
                       RouteCase{"no_number", "/dev/lp", PRINTER_FILE, "/dev/lp"},
                       RouteCase{"usb_without_number", "/dev/usb/lp", PRINTER_FILE, "/dev/usb/lp"},
@@ -92,6 +99,32 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"ready_but_timed_out", 0x18, true, 0x91}, StatusCase{"no_answer", 0x00, true, 0x09}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
+struct PortCase {
+    const char* what;
+    PrinterKind kind;
+    int portStatus;  ///< what PortStatusRegister gave
+    uint8_t bios;
+};
+
+class PortStatus : public ::testing::TestWithParam<PortCase> {};
+
+TEST_P(PortStatus, MapsWhatTheDriverGave) {
+    EXPECT_EQ(BiosStatusFromPort(GetParam().kind, GetParam().portStatus), GetParam().bios);
+}
+
+// Each kind with its own register layout; a port that does not answer times out; where the
+// system reports no status, a port that opened is ready.
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, PortStatus,
+    ::testing::Values(PortCase{"parallel_ready", PRINTER_PARALLEL, 0xD8, 0x90},
+                      PortCase{"parallel_paper_out", PRINTER_PARALLEL, 0xF8, 0xB0},
+                      PortCase{"usb_ready", PRINTER_USB, 0x18, 0x90}, PortCase{"usb_paper_empty", PRINTER_USB, 0x38, 0x30},
+                      PortCase{"parallel_no_answer", PRINTER_PARALLEL, PORT_NO_ANSWER, 0x49},
+                      PortCase{"usb_no_answer", PRINTER_USB, PORT_NO_ANSWER, 0x09},
+                      PortCase{"parallel_not_reported", PRINTER_PARALLEL, PORT_NOT_REPORTED, 0x90},
+                      PortCase{"usb_not_reported", PRINTER_USB, PORT_NOT_REPORTED, 0x90}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
 struct QueueCase {
     const char* what;
     bool found;
@@ -114,6 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
                       QueueCase{"state_unknown", true, 0, true, 0x08},
                       QueueCase{"no_such_queue", false, 0, false, PRINTER_UNREACHABLE}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
+
+// A build without the print service (the unit tests link that binding): no queue answers, so
+// the dialogue shows its problem screen, and no job starts.
+TEST(NoPrintService, NoQueueIsReadyAndNoJobStarts) {
+    for (const char* queue : {"", "Office"}) {
+        EXPECT_EQ(ServicePrinterStatus(queue), PRINTER_UNREACHABLE) << queue;
+        EXPECT_FALSE(ServiceJobBegin(queue)) << queue;
+    }
+}
 
 TEST(PrinterText, UpperHalfBecomesUtf8AndTheRestPasses) {
     const std::string cp437("\r\n\x0c\tA% \x80\x82\x9b\xb0\xb3\xc4\xc9\xdb\xe1\xfe\xff", 18);

@@ -2,26 +2,25 @@
 #include "machine/terminal/printer_device.h"
 
 #include <fcntl.h>
-#include <linux/lp.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "machine/printer.h"
+#include "machine/terminal/printer_port.h"
 
 namespace {
 
-/// The port status register of a parallel or USB printer device, or -1 when it cannot be read.
+/// The port status register of a parallel or USB printer device, PORT_NO_ANSWER, or
+/// PORT_NOT_REPORTED.
 int PortStatus(const std::string& path) {
     // Non-blocking, so that the open neither waits nor checks the printer on its own.
     int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    int status = 0;
-    int got = ioctl(fd, LPGETSTATUS, &status);
+    if (fd < 0) return PORT_NO_ANSWER;
+    int status = PortStatusRegister(fd);
     close(fd);
-    return got < 0 ? -1 : status;
+    return status;
 }
 
 /// True when path can be opened for appending. A file that is missing counts when it could
@@ -44,14 +43,9 @@ bool CanAppend(const std::string& path) {
 
 uint8_t DevicePrinterStatus(PrinterKind kind, const std::string& path) {
     switch (kind) {
-    case PRINTER_PARALLEL: {
-        int status = PortStatus(path);
-        return BiosStatusFromParallel(status < 0 ? 0 : status, status < 0);
-    }
-    case PRINTER_USB: {
-        int status = PortStatus(path);
-        return BiosStatusFromUsb(status < 0 ? 0 : status, status < 0);
-    }
+    case PRINTER_PARALLEL:
+    case PRINTER_USB:
+        return BiosStatusFromPort(kind, PortStatus(path));
     case PRINTER_FILE:
         return CanAppend(path) ? PRINTER_READY : PRINTER_UNREACHABLE;
     case PRINTER_SERVICE:

@@ -1,7 +1,8 @@
 // Printer routes and status mappings.
 #include "machine/terminal/printer_status.h"
 
-#include <linux/lp.h>
+#include "machine/printer.h"
+#include "machine/terminal/printer_port.h"
 
 #include <climits>
 #include <cstdlib>
@@ -13,7 +14,16 @@ constexpr uint8_t BIOS_IO_ERROR = 0x08;
 constexpr uint8_t BIOS_SELECTED = 0x10;
 constexpr uint8_t BIOS_PAPER_OUT = 0x20;
 constexpr uint8_t BIOS_NOT_BUSY = 0x80;
-constexpr int ACTIVE_LOW = LP_PACK | LP_PERRORP;  // the bits the BIOS turns round
+
+// The parallel port's status register (the lines as the port reads them).
+constexpr int PORT_ACK = 0x40;    // acknowledge, active low
+constexpr int PORT_ERROR = 0x08;  // error, active low
+constexpr int ACTIVE_LOW = PORT_ACK | PORT_ERROR;  // the bits the BIOS turns round
+
+// The USB printer class's port status byte.
+constexpr int USB_PAPER_EMPTY = 0x20;
+constexpr int USB_SELECTED = 0x10;
+constexpr int USB_NOT_ERROR = 0x08;
 
 /// True when text is prefix followed by one or more decimal digits and nothing else.
 bool IsNumbered(const std::string& text, const std::string& prefix) {
@@ -26,8 +36,12 @@ bool IsNumbered(const std::string& text, const std::string& prefix) {
 }  // namespace
 
 PrinterKind DeviceKindOf(const std::string& path) {
-    if (IsNumbered(path, "/dev/lp")) return PRINTER_PARALLEL;
-    if (IsNumbered(path, "/dev/usb/lp")) return PRINTER_USB;
+    // Linux names its ports lpN and usb/lpN; the BSDs lptN, and ulptN (unlptN without the
+    // reset at open).
+    for (const char* prefix : {"/dev/lp", "/dev/lpt"})
+        if (IsNumbered(path, prefix)) return PRINTER_PARALLEL;
+    for (const char* prefix : {"/dev/usb/lp", "/dev/ulpt", "/dev/unlpt"})
+        if (IsNumbered(path, prefix)) return PRINTER_USB;
     return PRINTER_FILE;
 }
 
@@ -46,6 +60,13 @@ uint8_t BiosStatusFromParallel(int portStatus, bool timedOut) {
     return timedOut ? static_cast<uint8_t>(bios | BIOS_TIMEOUT) : bios;
 }
 
+uint8_t BiosStatusFromPort(PrinterKind kind, int portStatus) {
+    if (portStatus == PORT_NOT_REPORTED) return PRINTER_READY;
+    bool noAnswer = portStatus < 0;
+    int lines = noAnswer ? 0 : portStatus;
+    return kind == PRINTER_USB ? BiosStatusFromUsb(lines, noAnswer) : BiosStatusFromParallel(lines, noAnswer);
+}
+
 uint8_t BiosStatusFromQueue(bool found, int state, bool accepting) {
     constexpr int IDLE = 3, PROCESSING = 4;  // IPP printer-state values
     if (!found) return PRINTER_UNREACHABLE;
@@ -54,9 +75,9 @@ uint8_t BiosStatusFromQueue(bool found, int state, bool accepting) {
 }
 
 uint8_t BiosStatusFromUsb(int portStatus, bool timedOut) {
-    bool paperOut = (portStatus & LP_POUTPA) != 0;
-    bool selected = (portStatus & LP_PSELECD) != 0;
-    bool error = (portStatus & LP_PERRORP) == 0;
+    bool paperOut = (portStatus & USB_PAPER_EMPTY) != 0;
+    bool selected = (portStatus & USB_SELECTED) != 0;
+    bool error = (portStatus & USB_NOT_ERROR) == 0;
     uint8_t bios = 0;
     if (paperOut) bios |= BIOS_PAPER_OUT;
     if (selected) bios |= BIOS_SELECTED;

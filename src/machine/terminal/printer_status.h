@@ -11,8 +11,8 @@ constexpr uint8_t PRINTER_UNREACHABLE = 0x09;
 /// What kind of printer the bytes go to.
 enum PrinterKind {
     PRINTER_SERVICE,   // a queue of the system print service
-    PRINTER_PARALLEL,  // a parallel-port device (/dev/lpN)
-    PRINTER_USB,       // a USB printer device (/dev/usb/lpN)
+    PRINTER_PARALLEL,  // a parallel-port device (/dev/lpN; /dev/lptN on the BSDs)
+    PRINTER_USB,       // a USB printer device (/dev/usb/lpN; /dev/ulptN, /dev/unlptN on the BSDs)
     PRINTER_FILE,      // any other path: a file (created if missing), a FIFO or another device
 };
 
@@ -32,15 +32,19 @@ constexpr char PRINTER_QUEUE_PREFIX[] = "cups:";
 /// or as written when it does not exist yet.
 PrinterRoute PrinterRouteOf(const char* setting);
 
-/// The kind of a resolved device path: /dev/lpN is a parallel port, /dev/usb/lpN a USB
-/// printer, anything else a file.
+/// The kind of a resolved device path: /dev/lpN and /dev/lptN are parallel ports,
+/// /dev/usb/lpN, /dev/ulptN and /dev/unlptN USB printers, anything else a file.
 PrinterKind DeviceKindOf(const std::string& path);
 
-/// The BIOS status byte for a parallel port: the port's status register (as LPGETSTATUS gives
-/// it) with the active-low acknowledge (bit 6) and error (bit 3) bits inverted and the low
+/// The BIOS status byte for a parallel port: the port's status register with the active-low acknowledge (bit 6) and error (bit 3) bits inverted and the low
 /// three bits clear; bit 0 (time-out) added when the port did not answer. A ready printer's
 /// register 0xD8 gives 0x90.
 uint8_t BiosStatusFromParallel(int portStatus, bool timedOut);
+
+/// The BIOS status byte for a parallel or USB printer from what PortStatusRegister gave: the
+/// register mapped as below, a time-out for PORT_NO_ANSWER, ready for PORT_NOT_REPORTED (a
+/// port that opened where the system reports no status).
+uint8_t BiosStatusFromPort(PrinterKind kind, int portStatus);
 
 /// The BIOS status byte for a queue of the print service: 0x90 when it was found, accepts
 /// jobs and is idle (IPP printer-state 3) or processing (4); PRINTER_UNREACHABLE when there is
