@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary terminal input through the key decoder.
 //
 // The first byte chooses where the Esc timeout strikes (every n-th byte, n = byte % 16; 0:
-// only at the end); the rest is the input. Checked on every run: an extended prefix 0 is
+// only at the end) and, with its bit 16, the Linux console's key forms; the rest is the input. Checked on every run: an extended prefix 0 is
 // always followed by a non-zero scan code, the output stays in proportion to the input, and
 // after a timeout the decoder is idle and takes the next key as itself.
 #include <cstddef>
@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const size_t every = data[0] % 16;
     KeyDecoder decoder{};
+    decoder.linuxConsole = (data[0] & 16) != 0;
     std::vector<uint8_t> keys;
     for (size_t i = 1; i < size; ++i) {
         KeyDecodeByte(decoder, data[i], keys);

@@ -48,30 +48,53 @@ const DecodeCase CASES[] = {
     {"utf8_overlong_ascii", "\xe0\x81\x81", false, {}},
     {"utf8_stray_continuation", "\x80\xbf" "1", false, K("1")},
     {"utf8_cut_by_key", "\xc3" "1", false, K("1")},
-    // Esc.
+    // Esc: alone it is the Esc key once the wait is over.
     {"lone_esc", "\x1b", true, {27}},
-    {"esc_esc", "\x1b\x1b", true, {27, 27}},
-    {"esc_then_enter", "\x1b\r", false, {27, 13}},
-    {"esc_then_punct", "\x1b-", false, {27, '-'}},
-    {"three_escs", "\x1b\x1b\x1b", true, {27, 27, 27}},
-    // Alt.
+    {"esc_after_key", "1\x1b", true, K("1") + Keys{27}},
+    // Esc at once followed by a key is that key with Alt: the PC's Alt code, or nothing.
     {"alt_letters", "\x1b" "a" "\x1b" "Z" "\x1b" "q", false, X(30) + X(44) + X(16)},
     {"alt_digits", "\x1b" "1" "\x1b" "9" "\x1b" "0", false, X(120) + X(128) + X(129)},
+    {"alt_minus_equals", "\x1b-\x1b=", false, X(130) + X(131)},
+    {"alt_shifted_keys", "\x1b+\x1b!\x1b(", false, X(131) + X(120) + X(128)},
+    {"alt_space_is_space", "\x1b ", false, K(" ")},
+    {"alt_enter_dropped", "\x1b\r" "1", false, K("1")},
+    {"alt_dot_dropped", "\x1b." "1", false, K("1")},
+    {"alt_tab_dropped", "\x1b\t" "1", false, K("1")},
+    {"alt_backspace_dropped", "\x1b\x7f" "1", false, K("1")},
+    {"alt_ctrl_letter_dropped", "\x1b\x01" "1", false, K("1")},
+    {"alt_accent_dropped", "\x1b\xc3\xa9" "1", false, K("1")},
+    {"alt_high_byte_dropped", "\x1b\xa9" "1", false, K("1")},
+    {"alt_esc_dropped", "\x1b\x1b", true, {}},
+    {"alt_esc_then_esc", "\x1b\x1b\x1b", true, {27}},
+    {"alt_esc_then_key", "\x1b\x1bx", false, K("x")},
     {"alt_O_alone", "\x1bO", true, X(24)},
-    {"alt_bracket_alone", "\x1b[", true, {27, '['}},
-    {"esc_then_alt", "\x1b\x1bx", false, Keys{27} + X(45)},
+    {"alt_bracket_alone", "\x1b[", true, {}},
+    {"alt_string_introducers_alone", "\x1bP", true, X(25)},
+    {"alt_X_alone", "\x1bX", true, X(45)},
+    {"alt_underscore_alone", "\x1b_", true, X(130)},
+    {"alt_caret_alone", "\x1b^", true, X(125)},
+    {"alt_close_bracket_alone", "\x1b]", true, {}},
+    {"alt_esc_O_alone", "\x1b\x1bO", true, X(24)},
     // Arrows and editing keys: xterm (CSI and SS3), Linux console, screen/tmux, rxvt.
     {"arrows_csi", "\x1b[A\x1b[B\x1b[C\x1b[D", false, X(72) + X(80) + X(77) + X(75)},
     {"arrows_ss3", "\x1bOA\x1bOB\x1bOC\x1bOD", false, X(72) + X(80) + X(77) + X(75)},
     {"home_end_letters", "\x1b[H\x1b[F\x1bOH\x1bOF", false, X(71) + X(79) + X(71) + X(79)},
     {"home_end_tilde", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", false, X(71) + X(79) + X(71) + X(79)},
     {"ins_del_pgup_pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", false, X(82) + X(83) + X(73) + X(81)},
+    // The keypad in application mode.
+    {"keypad_digits", "\x1bOp\x1bOq\x1bOu\x1bOy", false, K("0159")},
+    {"keypad_enter_and_operators", "\x1bOM\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn", false, Keys{13} + K("+-*/.")},
+    {"keypad_with_alt_dropped", "\x1b\x1bOq" "2", false, K("2")},
+    {"keypad_five_dropped", "\x1bOE\x1b[E\x1b[G" "3", false, K("3")},
     // Function keys.
     {"f1_f4_ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", false, X(59) + X(60) + X(61) + X(62)},
     {"f1_f5_vt220", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", false, X(59) + X(60) + X(61) + X(62) + X(63)},
     {"f1_f5_linux", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", false, X(59) + X(60) + X(61) + X(62) + X(63)},
     {"f6_f10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", false, X(64) + X(65) + X(66) + X(67) + X(68)},
     {"f11_f12_not_reported", "\x1b[23~\x1b[24~" "1", false, K("1")},
+    {"shift_f3_f10_as_f13_f20", "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[34~", false,
+     X(86) + X(87) + X(88) + X(89) + X(90) + X(93)},
+    {"f13_f20_gaps_dropped", "\x1b[27~\x1b[30~\x1b[35~" "1", false, K("1")},
     // Modifiers: xterm's parameter, the PC's codes (Alt before Ctrl; Shift leaves grey keys).
     {"shift_arrow", "\x1b[1;2A", false, X(72)},
     {"ctrl_arrows", "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D", false, X(141) + X(145) + X(116) + X(115)},
@@ -89,13 +112,34 @@ const DecodeCase CASES[] = {
     {"esc_prefixed_alt_f1", "\x1b\x1bOP", false, X(104)},
     {"linux_alt_f1", "\x1b\x1b[[A", false, X(104)},
     {"shift_tab", "\x1b[Z", false, X(15)},
+    // What terminals send that is not a key: read whole and dropped.
+    {"mouse_x10", "\x1b[M !!" "1", false, K("1")},
+    {"mouse_x10_payload_like_keys", "\x1b[M" "1" "5" "a" "2", false, K("2")},
+    {"mouse_x10_control_payload", "\x1b[M\x1b\r\x03" "3", false, K("3")},
+    {"mouse_x10_high_bytes", "\x1b[M\xa3\xff\xfe" "4", false, K("4")},
+    {"mouse_utf8", "\x1b[M \xc4\x80\xc3\xbf" "5", false, K("5")},
+    {"mouse_utf8_lead_as_x10_byte", "\x1b[M \xc4" "!" "6", false, K("6")},
+    {"mouse_sgr", "\x1b[<0;10;5M\x1b[<0;10;5m" "4", false, K("4")},
+    {"mouse_urxvt", "\x1b[32;10;5M" "7", false, K("7")},
+    {"mouse_cut_dropped", "\x1b[M !", true, {}},
+    {"osc_bel", "\x1b]11;rgb:0000/0000/0000\x07" "1", false, K("1")},
+    {"osc_st", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\" "2", false, K("2")},
+    {"osc_long", "\x1b]52;c;" + std::string(600, 'A') + "\x07" "3", false, K("3")},
+    {"dcs_decrqss_reply", "\x1bP1$r0;38:2::170:85:0m\x1b\\" "4", false, K("4")},
+    {"dcs_decrqss_refused", "\x1bP0$r\x1b\\" "5", false, K("5")},
+    {"apc_pm_sos", "\x1b_Gi=1;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\" "6", false, K("6")},
+    {"string_cancelled", "\x1b]11;rgb\x18" "7", false, K("7")},
+    {"string_cut_by_sequence", "\x1b]11;rgb\x1b[A", false, X(72)},
+    {"string_cut_by_timeout", "\x1b]11;rgb:00", true, {}},
+    {"focus_in_out", "\x1b[I\x1b[O" "8", false, K("8")},
+    {"bracketed_paste", "\x1b[200~" "12" "\x1b[201~", false, K("12")},
+    {"cursor_position_report", "\x1b[12;5R\x1b[1;2R" "9", false, X(86) + K("9")},  // row 1: Shift+F3
+    {"private_report", "\x1b[?1;2c" "3", false, K("3")},
     // Garbage and sequences that are not keys.
     {"unknown_final", "\x1b[1;5X" "2", false, K("2")},
-    {"private_report", "\x1b[?1;2c" "3", false, K("3")},
-    {"mouse_sgr", "\x1b[<0;10;5M" "4", false, K("4")},
     {"intermediate", "\x1b[1 q" "5", false, K("5")},
     {"empty_tilde", "\x1b[~" "6", false, K("6")},
-    {"huge_parameter", "\x1b[99999999999999;5A", false, X(141)},
+    {"huge_parameter", "\x1b[1;99999999999999A", false, X(152)},
     {"many_parameters", "\x1b[1;2;3;4;5;6;7;8~" "7", false, X(71) + K("7")},
     {"esc_cancels_sequence", "\x1b[1;\x1b[B", false, X(80)},
     {"control_cancels_sequence", "\x1b[12\r", false, {13}},
@@ -129,6 +173,280 @@ TEST_P(KeyDecode, SplitReadsGiveTheSameKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecode, ::testing::ValuesIn(CASES),
                          [](const auto& param_info) { return std::string(param_info.param.what); });
+
+// The keys the README names, as each terminal sends them with the cursor keys and the keypad
+// in application mode (as the shell sets them) and Alt sent as an Esc prefix.
+//
+// Sources: the terminfo entries of ncurses 6.4 (ncurses-base and ncurses-term), read with
+// `infocmp -1 -x NAME`: xterm-256color, st-256color, vte-256color, konsole-256color, kitty
+// and linux; the capability is named beside each form (kcuu1 Up, khome Home, kich1 Ins, kdch1
+// Del, kpp/knp PgUp/PgDn, kf1..kf10, kf13..kf22 Shift+F1..F10, kf25..kf34 Ctrl+F1..F10,
+// kf49..kf58 Alt+F1..F10, kUP5/kUP3 Ctrl/Alt+Up and so on, kent keypad Enter, kbs Backspace).
+// Alt with a letter or digit is Esc and the key in all of them: xterm's metaSendsEscape
+// (private mode 1036, which the shell turns on), the Esc prefix of st, VTE, Konsole and kitty's
+// legacy key encoding (their documentation), and the Linux console's default meta mode
+// ("esc prefix", setmetamode(1)). The Linux console is the odd one out: terminfo lists its
+// cursor keys in normal mode (it has no smkx), its Shift+F1..F10 are its F11..F20
+// (kf11..kf20, as its default keymap assigns them), Ctrl+Fn sends Fn and Alt+Fn switches
+// consoles; with cursor-key application mode on, its arrows come as SS3 (kernel keyboard
+// driver), and so do its keypad keys in application keypad mode.
+struct TerminalKey {
+    const char* key;    ///< the key, by the name in PcKey
+    const char* bytes;  ///< what the terminal sends
+};
+
+struct TerminalKeys {
+    const char* terminal;
+    bool linuxConsole;
+    std::vector<TerminalKey> keys;
+};
+
+// What the PC's keyboard gives for each key.
+Keys PcKey(const std::string& key) {
+    static const std::vector<std::pair<std::string, Keys>> PC = {
+        {"Up", X(72)},        {"Down", X(80)},      {"Left", X(75)},      {"Right", X(77)},
+        {"Home", X(71)},      {"End", X(79)},       {"PgUp", X(73)},      {"PgDn", X(81)},
+        {"Ins", X(82)},       {"Del", X(83)},       {"F1", X(59)},        {"F5", X(63)},
+        {"F10", X(68)},       {"S-F1", X(84)},      {"S-F5", X(88)},      {"S-F10", X(93)},
+        {"C-F1", X(94)},      {"C-F5", X(98)},      {"C-F10", X(103)},    {"M-F1", X(104)},
+        {"M-F5", X(108)},     {"M-F10", X(113)},    {"C-Up", X(141)},     {"C-Left", X(115)},
+        {"C-Home", X(119)},   {"C-End", X(117)},    {"C-PgUp", X(132)},   {"C-PgDn", X(118)},
+        {"C-Ins", X(146)},    {"C-Del", X(147)},    {"M-Up", X(152)},     {"M-Right", X(157)},
+        {"M-Home", X(151)},   {"M-PgDn", X(161)},   {"M-Del", X(163)},    {"M-a", X(30)},
+        {"M-n", X(49)},       {"M-1", X(120)},      {"M-0", X(129)},      {"Enter", {13}},
+        {"KP-Enter", {13}},   {"KP-0", K("0")},     {"KP-5", K("5")},     {"KP-9", K("9")},
+        {"KP-Minus", K("-")}, {"KP-Plus", K("+")},  {"KP-Star", K("*")},  {"KP-Slash", K("/")},
+        {"Backspace", {8}},   {"1", K("1")},        {"z", K("z")},
+    };
+    for (const auto& [name, keys] : PC) {
+        if (name == key) return keys;
+    }
+    ADD_FAILURE() << "no PC key named " << key;
+    return {};
+}
+
+// The forms common to xterm, VTE, Konsole and kitty.
+const std::vector<TerminalKey> XTERM_LIKE_COMMON = {
+    {"Up", "\x1bOA"},              // kcuu1
+    {"Down", "\x1bOB"},            // kcud1
+    {"Left", "\x1bOD"},            // kcub1
+    {"Right", "\x1bOC"},           // kcuf1
+    {"PgUp", "\x1b[5~"},           // kpp
+    {"PgDn", "\x1b[6~"},           // knp
+    {"Ins", "\x1b[2~"},            // kich1
+    {"Del", "\x1b[3~"},            // kdch1
+    {"F1", "\x1bOP"},              // kf1
+    {"F5", "\x1b[15~"},            // kf5
+    {"F10", "\x1b[21~"},           // kf10
+    {"S-F5", "\x1b[15;2~"},        // kf17
+    {"S-F10", "\x1b[21;2~"},       // kf22
+    {"C-F5", "\x1b[15;5~"},        // kf29
+    {"C-F10", "\x1b[21;5~"},       // kf34
+    {"M-F5", "\x1b[15;3~"},        // kf53
+    {"M-F10", "\x1b[21;3~"},       // kf58
+    {"C-Up", "\x1b[1;5A"},         // kUP5
+    {"C-Left", "\x1b[1;5D"},       // kLFT5
+    {"C-PgUp", "\x1b[5;5~"},       // kPRV5
+    {"C-PgDn", "\x1b[6;5~"},       // kNXT5
+    {"M-Up", "\x1b[1;3A"},         // kUP3
+    {"M-Right", "\x1b[1;3C"},      // kRIT3
+    {"M-PgDn", "\x1b[6;3~"},       // kNXT3
+    {"Backspace", "\x7f"},         // kbs
+    {"Enter", "\r"},
+    {"1", "1"},
+    {"z", "z"},
+    {"M-a", "\x1b" "a"},
+    {"M-n", "\x1b" "n"},
+    {"M-1", "\x1b" "1"},
+    {"M-0", "\x1b" "0"},
+};
+
+// The forms of xterm, VTE and kitty for Home, End, the modified F1 and the modified editing
+// keys (Konsole's F1 forms differ).
+const std::vector<TerminalKey> XTERM_STYLE_EXTRA = {
+    {"Home", "\x1bOH"},            // khome
+    {"End", "\x1bOF"},             // kend
+    {"S-F1", "\x1b[1;2P"},         // kf13
+    {"C-F1", "\x1b[1;5P"},         // kf25
+    {"M-F1", "\x1b[1;3P"},         // kf49
+    {"C-Home", "\x1b[1;5H"},       // kHOM5
+    {"C-End", "\x1b[1;5F"},        // kEND5
+    {"C-Ins", "\x1b[2;5~"},        // kIC5
+    {"C-Del", "\x1b[3;5~"},        // kDC5
+    {"M-Home", "\x1b[1;3H"},       // kHOM3
+    {"M-Del", "\x1b[3;3~"},        // kDC3
+};
+
+std::vector<TerminalKey> Join(std::initializer_list<std::vector<TerminalKey>> parts) {
+    std::vector<TerminalKey> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const TerminalKeys TERMINALS[] = {
+    {"xterm", false,
+     Join({XTERM_LIKE_COMMON, XTERM_STYLE_EXTRA,
+           {{"KP-Enter", "\x1bOM"},     // kent
+            {"KP-0", "\x1bOp"},         // kpZRO
+            {"KP-Plus", "\x1bOk"},      // kpADD
+            {"KP-Minus", "\x1bOm"},     // kpSUB
+            {"KP-Star", "\x1bOj"},      // kpMUL
+            {"KP-Slash", "\x1bOo"}}})}, // kpDIV
+    {"st", false,
+     {
+         {"Up", "\x1bOA"},              // kcuu1
+         {"Down", "\x1bOB"},            // kcud1
+         {"Left", "\x1bOD"},            // kcub1
+         {"Right", "\x1bOC"},           // kcuf1
+         {"Home", "\x1b[1~"},           // khome
+         {"End", "\x1b[4~"},            // kend
+         {"PgUp", "\x1b[5~"},           // kpp
+         {"PgDn", "\x1b[6~"},           // knp
+         {"Ins", "\x1b[2~"},            // kich1
+         {"Del", "\x1b[3~"},            // kdch1
+         {"F1", "\x1bOP"},              // kf1
+         {"F5", "\x1b[15~"},            // kf5
+         {"F10", "\x1b[21~"},           // kf10
+         {"S-F1", "\x1b[1;2P"},         // kf13
+         {"S-F10", "\x1b[21;2~"},       // kf22
+         {"C-F1", "\x1b[1;5P"},         // kf25
+         {"C-F10", "\x1b[21;5~"},       // kf34
+         {"M-F1", "\x1b[1;3P"},         // kf49
+         {"M-F10", "\x1b[21;3~"},       // kf58
+         {"C-Up", "\x1b[1;5A"},         // kUP5
+         {"C-Left", "\x1b[1;5D"},       // kLFT5
+         {"C-PgUp", "\x1b[5;5~"},       // kPRV5
+         {"M-Up", "\x1b[1;3A"},         // kUP3
+         {"M-PgDn", "\x1b[6;3~"},       // kNXT3
+         {"Backspace", "\x7f"},         // kbs
+         {"Enter", "\r"},
+         {"1", "1"},
+         {"M-a", "\x1b" "a"},
+         {"M-1", "\x1b" "1"},
+     }},
+    {"VTE", false,
+     Join({XTERM_LIKE_COMMON, XTERM_STYLE_EXTRA, {{"KP-Enter", "\x1bOM"}}})},  // kent
+    {"Konsole", false,
+     Join({XTERM_LIKE_COMMON,
+           {{"Home", "\x1bOH"},         // khome
+            {"End", "\x1bOF"},          // kend
+            {"S-F1", "\x1bO2P"},        // kf13
+            {"C-F1", "\x1bO5P"},        // kf25
+            {"M-F1", "\x1bO3P"},        // kf49
+            {"C-Home", "\x1b[1;5H"},    // kHOM5
+            {"C-Del", "\x1b[3;5~"},     // kDC5
+            {"M-Del", "\x1b[3;3~"}}})}, // kDC3
+    {"kitty", false, Join({XTERM_LIKE_COMMON, XTERM_STYLE_EXTRA})},
+    {"Linux console", true,
+     {
+         {"Up", "\x1b[A"},              // kcuu1
+         {"Down", "\x1b[B"},            // kcud1
+         {"Left", "\x1b[D"},            // kcub1
+         {"Right", "\x1b[C"},           // kcuf1
+         {"Up", "\x1bOA"},              // in cursor-key application mode
+         {"Left", "\x1bOD"},
+         {"Home", "\x1b[1~"},           // khome
+         {"End", "\x1b[4~"},            // kend
+         {"PgUp", "\x1b[5~"},           // kpp
+         {"PgDn", "\x1b[6~"},           // knp
+         {"Ins", "\x1b[2~"},            // kich1
+         {"Del", "\x1b[3~"},            // kdch1
+         {"F1", "\x1b[[A"},             // kf1
+         {"F5", "\x1b[[E"},             // kf5
+         {"F10", "\x1b[21~"},           // kf10
+         {"S-F1", "\x1b[23~"},          // kf11
+         {"S-F5", "\x1b[28~"},          // kf15
+         {"S-F10", "\x1b[34~"},         // kf20
+         {"F1", "\x1b[[A"},             // Ctrl+F1 sends F1
+         {"Backspace", "\x7f"},         // kbs
+         {"Enter", "\r"},
+         {"KP-Enter", "\x1bOM"},        // keypad in application mode
+         {"KP-0", "\x1bOp"},
+         {"KP-5", "\x1bOu"},
+         {"KP-9", "\x1bOy"},
+         {"KP-Plus", "\x1bOl"},
+         {"KP-Minus", "\x1bOS"},
+         {"KP-Star", "\x1bOR"},
+         {"KP-Slash", "\x1bOQ"},
+         {"1", "1"},
+         {"M-a", "\x1b" "a"},
+         {"M-0", "\x1b" "0"},
+     }},
+};
+
+TEST(KeyDecodeTerminals, EveryNamedKeyAsEachTerminalSendsIt) {
+    for (const TerminalKeys& terminal : TERMINALS) {
+        for (const TerminalKey& key : terminal.keys) {
+            // Alone, and in one read with a digit after it.
+            for (const std::string& after : {std::string(), std::string("7")}) {
+                KeyDecoder d{};
+                d.linuxConsole = terminal.linuxConsole;
+                Keys keys;
+                std::string bytes = std::string(key.bytes) + after;
+                KeyDecodeBytes(d, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), keys);
+                if (KeyDecodeWaiting(d)) KeyDecodeTimeout(d, keys);
+                EXPECT_EQ(keys, PcKey(key.key) + K(after)) << terminal.terminal << " " << key.key;
+            }
+        }
+    }
+}
+
+TEST(KeyDecodeTerminals, LinuxConsoleFormsOnlyFromTheLinuxConsole) {
+    // Elsewhere "SS3 S" and "SS3 Q" are F4 and F2, "CSI 23~" is F11 (no PC key), and "ESC Tab"
+    // is Alt+Tab (no PC code); from the console they are keypad -, keypad / , Shift+F1 and
+    // Shift+Tab (kcbt), and its Num Lock key sends "SS3 P".
+    struct Case {
+        const char* bytes;
+        Keys elsewhere;
+        Keys console;
+    };
+    const Case cases[] = {
+        {"\x1bOS", X(62), K("-")},
+        {"\x1bOQ", X(60), K("/")},
+        {"\x1bOl", K(","), K("+")},
+        {"\x1b[23~", {}, X(84)},
+        {"\x1b[24~", {}, X(85)},
+        {"\x1b\t", {}, X(15)},
+        {"\x1bOP", X(59), {}},
+    };
+    for (const Case& c : cases) {
+        for (bool console : {false, true}) {
+            KeyDecoder d{};
+            d.linuxConsole = console;
+            Keys keys;
+            KeyDecodeBytes(d, reinterpret_cast<const uint8_t*>(c.bytes), static_cast<int>(std::strlen(c.bytes)), keys);
+            EXPECT_FALSE(KeyDecodeWaiting(d));
+            EXPECT_EQ(keys, console ? c.console : c.elsewhere) << c.bytes + 1 << (console ? " console" : "");
+        }
+    }
+    KeyDecoder d{};
+    d.linuxConsole = true;
+    KeyDecodeReset(d);
+    EXPECT_TRUE(d.linuxConsole) << "a reset keeps the setting";
+}
+
+TEST(KeyDecodeSettings, EscWaitFromEscdelay) {
+    struct Case {
+        const char* value;
+        int ms;
+    };
+    const Case cases[] = {
+        {nullptr, KEY_ESC_TIMEOUT_MS}, {"", KEY_ESC_TIMEOUT_MS}, {"0", 0},       {"1000", 1000},
+        {"250", 250},                  {"10000", 10000},         {"10001", 10000}, {"99999999999999", 10000},
+        {"-5", KEY_ESC_TIMEOUT_MS},    {"12ms", KEY_ESC_TIMEOUT_MS}, {" 40", KEY_ESC_TIMEOUT_MS},
+        {"abc", KEY_ESC_TIMEOUT_MS},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeyEscWaitMs(c.value), c.ms) << (c.value ? c.value : "(unset)");
+}
+
+TEST(KeyDecodeSettings, LinuxConsoleFromTerm) {
+    EXPECT_TRUE(KeyTermIsLinuxConsole("linux"));
+    EXPECT_TRUE(KeyTermIsLinuxConsole("linux-16color"));
+    for (const char* other : {"xterm-256color", "screen.linux", "st-256color", "", "vt100"}) {
+        EXPECT_FALSE(KeyTermIsLinuxConsole(other)) << other;
+    }
+    EXPECT_FALSE(KeyTermIsLinuxConsole(nullptr));
+}
 
 TEST(KeyDecodeTiming, WaitsOnlyWhileASequenceCouldGoOn) {
     KeyDecoder d{};

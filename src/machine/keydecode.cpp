@@ -1,6 +1,8 @@
 // The key decoder: a small state machine over the bytes of terminal input.
 #include "machine/keydecode.h"
 
+#include <cstring>
+
 #include "machine/cp437.h"
 
 namespace {
@@ -8,18 +10,27 @@ namespace {
 enum State {
     KD_GROUND,       // between keys
     KD_ESC,          // after ESC
-    KD_ESC_ESC,      // after ESC ESC: Alt with an escape sequence, or two Esc presses
+    KD_ESC_ESC,      // after ESC ESC: Alt with an escape sequence, or Alt+Esc
     KD_CSI,          // after ESC [
     KD_CSI_BRACKET,  // after ESC [ [ (Linux console F1 to F5)
     KD_SS3,          // after ESC O
     KD_SKIP,         // inside a sequence too long to be a key, until its final byte
     KD_UTF8,         // inside a UTF-8 character
+    KD_MOUSE,        // inside the three characters of an X10 or UTF-8 mouse report
+    KD_STRING,       // inside an OSC, DCS, APC, PM or SOS string, until BEL or ST
+    KD_STRING_ESC,   // after ESC inside such a string: "\" ends it (ST)
 };
 
 constexpr uint8_t ESC = 0x1B;
+constexpr uint8_t BEL = 0x07;
+constexpr uint8_t CAN = 0x18;  // cancels a sequence in progress
+constexpr uint8_t SUB = 0x1A;  // the same
+constexpr uint8_t TAB = 0x09;
+constexpr uint8_t ENTER = 13;
 // No key sequence is this long; a longer one is read to its end and dropped.
 constexpr int MAX_SEQUENCE = 32;
 constexpr int MAX_PARAM_VALUE = 9999;
+constexpr int MOUSE_REPORT_CHARS = 3;  // button, column, row
 
 // The bits of xterm's modifier parameter, which is 1 + these bits.
 constexpr int MOD_SHIFT = 1;
@@ -46,27 +57,45 @@ constexpr NavKey KEY_DEL{83, 147, 163};
 
 constexpr uint8_t SCAN_SHIFT_TAB = 15;
 constexpr uint8_t SCAN_CTRL_AT = 3;  // Ctrl+@ (the NUL character) comes as 0, 3 on the PC
+constexpr uint8_t SCAN_ALT_MINUS = 130;
+constexpr uint8_t SCAN_ALT_EQUALS = 131;
 
 // Scan codes of the letter keys a..z and of the Alt+digit codes 1..9, 0.
 constexpr uint8_t LETTER_SCAN[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 constexpr uint8_t ALT_DIGIT_SCAN[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
+// The shifted digit keys 0..9 of the US layout: with Alt held, the PC ignores Shift.
+constexpr char SHIFTED_DIGITS[] = ")!@#$%^&*(";
+
+// The keys the PC's function-key sequences "CSI n ~" number, n = 23..34, for Shift+F1..F10 as
+// the Linux console (and rxvt) send them: 0 where n is no such key.
+constexpr int SHIFTED_FUNCTION_AT[12] = {1, 2, 3, 4, 0, 5, 6, 0, 7, 8, 9, 10};
 
 void Extended(std::vector<uint8_t>& keys, uint8_t scan) {
     keys.push_back(0);
     keys.push_back(scan);
 }
 
-bool IsAsciiAlnum(uint8_t b) {
-    return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+// The PC's Alt code for the key that sends b, 0 where the PC has none (its keyboard call
+// reports Alt only with letters, digits, "-" and "=", whatever Shift does).
+uint8_t AltScan(uint8_t b) {
+    if (b >= '0' && b <= '9') return ALT_DIGIT_SCAN[b - '0'];
+    if ((b | 0x20) >= 'a' && (b | 0x20) <= 'z') return LETTER_SCAN[(b | 0x20) - 'a'];
+    if (b == '-' || b == '_') return SCAN_ALT_MINUS;
+    if (b == '=' || b == '+') return SCAN_ALT_EQUALS;
+    const char* shifted = b != 0 ? std::strchr(SHIFTED_DIGITS, b) : nullptr;
+    if (shifted != nullptr) return ALT_DIGIT_SCAN[shifted - SHIFTED_DIGITS];
+    return 0;
 }
 
-// Alt with a letter or digit key.
+// Alt with the key that sends b; a key without an Alt code is dropped. Alt+Space is a space
+// on the PC.
 void AltKey(std::vector<uint8_t>& keys, uint8_t b) {
-    if (b >= '0' && b <= '9') {
-        Extended(keys, ALT_DIGIT_SCAN[b - '0']);
-    } else {
-        Extended(keys, LETTER_SCAN[(b | 0x20) - 'a']);
+    uint8_t scan = AltScan(b);
+    if (scan != 0) {
+        Extended(keys, scan);
+    } else if (b == ' ') {
+        keys.push_back(' ');
     }
 }
 
@@ -115,8 +144,10 @@ void EmitFunction(std::vector<uint8_t>& keys, int n, int mods) {
 }
 
 // Keys named by a final letter (CSI or SS3): the modifier is the second parameter
-// ("CSI 1;5A"), or the only one in the older form ("SS3 5P").
+// ("CSI 1;5A"), or the only one in the older form ("SS3 5P"). With two parameters the first
+// is 1: anything else ("CSI 12;5R", a cursor position report) is no key.
 bool EmitLetterKey(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
+    if (d.paramCount >= 2 && Param(d, 0) > 1) return false;
     int value = d.paramCount >= 2 ? Param(d, 1) : Param(d, 0);
     int mods = ModifierBits(d, value);
     switch (final) {
@@ -132,6 +163,49 @@ bool EmitLetterKey(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& key
     case 'S': EmitFunction(keys, 4, mods); return true;
     default: return false;
     }
+}
+
+// The character a keypad key sends in application keypad mode ("SS3 p" is 0), 0 for none.
+// The Linux console gives its operator keys the letters that others give F1 to F4, and its
+// Num Lock key "SS3 P".
+uint8_t KeypadChar(const KeyDecoder& d, uint8_t final) {
+    if (final >= 'p' && final <= 'y') return static_cast<uint8_t>('0' + (final - 'p'));
+    if (d.linuxConsole) {
+        switch (final) {
+        case 'l': return '+';
+        case 'S': return '-';
+        case 'R': return '*';
+        case 'Q': return '/';
+        case 'M': return ENTER;
+        case 'n': return '.';
+        default: return 0;
+        }
+    }
+    switch (final) {
+    case 'M': return ENTER;
+    case 'I': return TAB;
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    case 'X': return '=';
+    default: return 0;
+    }
+}
+
+bool IsLinuxNumLock(const KeyDecoder& d, uint8_t final) { return d.linuxConsole && final == 'P'; }
+
+void FinishSs3(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
+    if (d.foreign || IsLinuxNumLock(d, final)) return;
+    uint8_t c = KeypadChar(d, final);
+    if (c != 0) {
+        // Alt with a keypad key types a character by its code on the PC: not a key of its own.
+        if (!d.alt && ModifierBits(d, Param(d, 0)) == 0) keys.push_back(c);
+        return;
+    }
+    EmitLetterKey(d, final, keys);
 }
 
 // "CSI n ~" and "CSI n;m ~": the VT220 editing and function keys.
@@ -152,27 +226,39 @@ void EmitTildeKey(const KeyDecoder& d, std::vector<uint8_t>& keys) {
     }
     if (n >= 11 && n <= 15) EmitFunction(keys, n - 10, mods);  // F1..F5
     if (n >= 17 && n <= 21) EmitFunction(keys, n - 11, mods);  // F6..F10
-    // F11, F12 and the rest: the PC's standard keyboard call does not report them.
-}
-
-void FinishCsi(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
-    if (d.foreign) return;
-    if (final == '~') {
-        EmitTildeKey(d, keys);
-    } else if (final == 'Z') {
-        Extended(keys, SCAN_SHIFT_TAB);
-    } else {
-        EmitLetterKey(d, final, keys);
+    // 23 and 24 are F11 and F12, which the PC's standard keyboard call does not report; only
+    // the Linux console sends them for Shift+F1 and Shift+F2.
+    if (n >= 23 && n <= 34 && SHIFTED_FUNCTION_AT[n - 23] != 0 && (n >= 25 || d.linuxConsole)) {
+        EmitFunction(keys, SHIFTED_FUNCTION_AT[n - 23], mods | MOD_SHIFT);
     }
 }
 
 void Ground(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys);
+void Escape(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys);
 
 // A byte that cannot continue the sequence in progress: the sequence is dropped and the byte
 // starts afresh (ESC begins a new sequence; a control byte is a key of its own).
 void Interrupt(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     d.state = KD_GROUND;
     Ground(d, b, keys);
+}
+
+void FinishCsi(KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
+    d.state = KD_GROUND;
+    if (d.foreign) return;
+    if (final == 'M' && d.paramCount == 0) {
+        // "CSI M" and three characters: a mouse report in the X10 or UTF-8 form.
+        d.state = KD_MOUSE;
+        d.mouseLeft = MOUSE_REPORT_CHARS;
+        d.utf8Left = 0;
+    } else if (final == '~') {
+        EmitTildeKey(d, keys);
+    } else if (final == 'Z') {
+        Extended(keys, SCAN_SHIFT_TAB);
+    } else {
+        // Focus events ("CSI I", "CSI O") and every other final are no keys.
+        EmitLetterKey(d, final, keys);
+    }
 }
 
 // Digits, separators, private and intermediate bytes of a CSI or SS3 sequence. Returns false
@@ -199,6 +285,15 @@ bool TakeParameterByte(KeyDecoder& d, uint8_t b) {
     return false;
 }
 
+void StartUtf8(KeyDecoder& d, uint8_t lead, bool alt) {
+    d.state = KD_UTF8;
+    d.alt = alt;
+    d.utf8Left = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    d.codePoint = lead & (lead < 0xE0 ? 0x1F : lead < 0xF0 ? 0x0F : 0x07);
+}
+
+bool IsUtf8Lead(uint8_t b) { return b >= 0xC2 && b <= 0xF4; }
+
 void Ground(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     if (b == ESC) {
         StartSequence(d, KD_ESC, false);
@@ -208,10 +303,8 @@ void Ground(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
         keys.push_back(8);  // the terminal's Backspace is DEL; the PC's is BS
     } else if (b < 0x80) {
         keys.push_back(b);
-    } else if (b >= 0xC2 && b <= 0xF4) {
-        d.state = KD_UTF8;
-        d.utf8Left = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        d.codePoint = b & (b < 0xE0 ? 0x1F : b < 0xF0 ? 0x0F : 0x07);
+    } else if (IsUtf8Lead(b)) {
+        StartUtf8(d, b, false);
     }
     // Other bytes at or above 0x80 cannot begin a UTF-8 character: dropped.
 }
@@ -225,10 +318,13 @@ void Utf8(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     if (--d.utf8Left > 0) return;
     d.state = KD_GROUND;
     // A typed character of the PC's upper half (an accented letter, say) is its byte there;
-    // characters the PC set lacks, and the control-range pictures, are dropped.
+    // characters the PC set lacks, and the control-range pictures, are dropped. With Alt it
+    // has no PC code at all.
     int pc = UnicodeToCp437(d.codePoint);
-    if (pc >= 0x80) keys.push_back(static_cast<uint8_t>(pc));
+    if (pc >= 0x80 && !d.alt) keys.push_back(static_cast<uint8_t>(pc));
 }
+
+bool IsStringIntroducer(uint8_t b) { return b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_'; }
 
 void Escape(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     if (b == '[') {
@@ -237,13 +333,18 @@ void Escape(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
         StartSequence(d, KD_SS3, false);
     } else if (b == ESC) {
         StartSequence(d, KD_ESC_ESC, false);
-    } else if (IsAsciiAlnum(b)) {
-        AltKey(keys, b);
+    } else if (IsStringIntroducer(b)) {
+        StartSequence(d, KD_STRING, false);
+        d.introducer = b;
+    } else if (b == TAB && d.linuxConsole) {
         d.state = KD_GROUND;
+        Extended(keys, SCAN_SHIFT_TAB);  // the Linux console's Shift+Tab
+    } else if (IsUtf8Lead(b)) {
+        StartUtf8(d, b, true);
     } else {
-        // Esc, then a key that Alt does not turn into a code of its own.
-        keys.push_back(ESC);
-        Interrupt(d, b, keys);
+        // Esc at once followed by a key: that key with Alt.
+        d.state = KD_GROUND;
+        AltKey(keys, b);
     }
 }
 
@@ -253,10 +354,8 @@ void EscapeEscape(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     } else if (b == 'O') {
         StartSequence(d, KD_SS3, true);
     } else {
-        // The first ESC was the Esc key; the second starts over with this byte.
-        keys.push_back(ESC);
-        d.state = KD_ESC;
-        Escape(d, b, keys);
+        // The pair was Alt+Esc, which the PC has no code for; this byte starts afresh.
+        Interrupt(d, b, keys);
     }
 }
 
@@ -266,7 +365,6 @@ void Csi(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     } else if (TakeParameterByte(d, b)) {
         // kept
     } else if (b >= 0x40 && b <= 0x7E) {
-        d.state = KD_GROUND;
         FinishCsi(d, b, keys);
     } else {
         Interrupt(d, b, keys);
@@ -289,7 +387,7 @@ void Ss3(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
         // kept
     } else if (b >= 0x40 && b <= 0x7E) {
         d.state = KD_GROUND;
-        if (!d.foreign) EmitLetterKey(d, b, keys);
+        FinishSs3(d, b, keys);
     } else {
         Interrupt(d, b, keys);
     }
@@ -303,9 +401,55 @@ void Skip(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     }
 }
 
+// The characters of a mouse report are single bytes (X10) or UTF-8 characters of one or two
+// bytes (mode 1005); they can be anything, control bytes included, and are all dropped.
+void Mouse(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
+    if (d.utf8Left > 0) {
+        d.utf8Left = 0;
+        if ((b & 0xC0) == 0x80) {
+            if (--d.mouseLeft == 0) d.state = KD_GROUND;
+            return;
+        }
+        // The lead byte was a character of its own (X10 counts up to 255): this byte is next.
+        if (--d.mouseLeft == 0) {
+            Interrupt(d, b, keys);
+            return;
+        }
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+        d.utf8Left = 1;
+        return;
+    }
+    if (--d.mouseLeft == 0) d.state = KD_GROUND;
+}
+
+void String(KeyDecoder& d, uint8_t b) {
+    if (b == BEL || b == CAN || b == SUB) {
+        d.state = KD_GROUND;
+    } else if (b == ESC) {
+        d.state = KD_STRING_ESC;
+    } else {
+        ++d.length;
+    }
+}
+
+void StringEscape(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
+    if (b == '\\') {
+        d.state = KD_GROUND;
+        return;
+    }
+    // ESC that is not ST cuts the string short and begins a sequence of its own.
+    StartSequence(d, KD_ESC, false);
+    Escape(d, b, keys);
+}
+
 }  // namespace
 
-void KeyDecodeReset(KeyDecoder& decoder) { decoder = KeyDecoder{}; }
+void KeyDecodeReset(KeyDecoder& decoder) {
+    bool linuxConsole = decoder.linuxConsole;
+    decoder = KeyDecoder{};
+    decoder.linuxConsole = linuxConsole;
+}
 
 void KeyDecodeByte(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     if (d.state == KD_CSI || d.state == KD_SS3 || d.state == KD_CSI_BRACKET) {
@@ -321,6 +465,9 @@ void KeyDecodeByte(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     case KD_SS3: Ss3(d, b, keys); break;
     case KD_SKIP: Skip(d, b, keys); break;
     case KD_UTF8: Utf8(d, b, keys); break;
+    case KD_MOUSE: Mouse(d, b, keys); break;
+    case KD_STRING: String(d, b); break;
+    case KD_STRING_ESC: StringEscape(d, b, keys); break;
     default: Ground(d, b, keys); break;
     }
 }
@@ -336,27 +483,33 @@ void KeyDecodeTimeout(KeyDecoder& d, std::vector<uint8_t>& keys) {
     case KD_ESC:
         keys.push_back(ESC);
         break;
-    case KD_ESC_ESC:
-        keys.push_back(ESC);
-        keys.push_back(ESC);
-        break;
-    case KD_CSI:
-        // "ESC [" and nothing more was Alt+[, which the PC has no code for: Esc, then "[".
-        if (d.length == 0) {
-            if (d.alt) keys.push_back(ESC);
-            keys.push_back(ESC);
-            keys.push_back('[');
-        }
-        break;
     case KD_SS3:
-        // "ESC O" and nothing more was Alt+O (Alt+Shift+o).
-        if (d.length == 0) {
-            if (d.alt) keys.push_back(ESC);
-            AltKey(keys, 'O');
-        }
+        // "ESC O" and nothing more was Alt+O (Alt+Shift+o); "ESC ESC O" Alt+Esc before it.
+        if (d.length == 0) AltKey(keys, 'O');
+        break;
+    case KD_STRING:
+        // "ESC P" and nothing more was Alt+P, and so on for the other introducers.
+        if (d.length == 0) AltKey(keys, d.introducer);
         break;
     default:
-        break;  // a cut-off sequence or character: dropped
+        // Alt+Esc and Alt+[ have no PC code; a cut-off sequence, string or character is
+        // dropped.
+        break;
     }
     KeyDecodeReset(d);
+}
+
+int KeyEscWaitMs(const char* escdelay) {
+    if (escdelay == nullptr || *escdelay == '\0') return KEY_ESC_TIMEOUT_MS;
+    int ms = 0;
+    for (const char* p = escdelay; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return KEY_ESC_TIMEOUT_MS;
+        ms = ms * 10 + (*p - '0');
+        if (ms > KEY_ESC_TIMEOUT_MAX_MS) ms = KEY_ESC_TIMEOUT_MAX_MS;
+    }
+    return ms;
+}
+
+bool KeyTermIsLinuxConsole(const char* term) {
+    return term != nullptr && std::strncmp(term, "linux", 5) == 0;
 }

@@ -3,20 +3,29 @@
 // A plain key gives its byte (digits and letters as themselves, Enter 13, Esc 27, Backspace 8).
 // An extended key gives 0 followed by its PC scan code: arrows, Home, End, PgUp, PgDn, Ins,
 // Del, F1 to F10, Alt+letter and Alt+digit, each with the codes the PC gives for Shift, Ctrl
-// and Alt. The sequences of xterm, the Linux console and screen/tmux are understood (CSI, SS3
-// and "ESC [ [", with xterm's modifier parameter). Anything else is dropped; the decoder never
-// emits a 0 without its scan code.
+// and Alt. The sequences of xterm and its relatives (VTE, Konsole, kitty, st), the Linux
+// console and screen/tmux are understood: CSI, SS3 and "ESC [ [", with xterm's modifier
+// parameter, in normal and in application cursor-key and keypad modes. Esc followed at once
+// by a key that starts no sequence is that key with Alt: the PC's Alt code where it has one,
+// nothing where it has none. What a terminal sends that is not a key (mouse reports, focus
+// events, paste markers, replies to queries, OSC, DCS, APC, PM and SOS strings) is read to
+// its end and dropped, as is anything else the decoder does not know; it never emits a 0
+// without its scan code.
 //
 // The decoder knows nothing of time: a lone Esc and the start of an escape sequence look the
 // same until the next byte comes. While KeyDecodeWaiting is true, the caller waits at most
-// KEY_ESC_TIMEOUT_MS for more bytes and calls KeyDecodeTimeout when none came.
+// the Esc wait (KeyEscWaitMs) for more bytes and calls KeyDecodeTimeout when none came.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-/// How long, in milliseconds, a started escape sequence may pause before it counts as keys.
+/// How long, in milliseconds, a started escape sequence may pause before it counts as keys,
+/// unless the environment says otherwise (ESCDELAY).
 constexpr int KEY_ESC_TIMEOUT_MS = 25;
+
+/// The longest Esc wait ESCDELAY can ask for, in milliseconds.
+constexpr int KEY_ESC_TIMEOUT_MAX_MS = 10000;
 
 /// Numeric parameters kept per sequence; later ones are ignored.
 constexpr int KEY_MAX_PARAMS = 4;
@@ -28,12 +37,15 @@ struct KeyDecoder {
     bool foreign;                 ///< the sequence has a private or intermediate byte: no key
     int params[KEY_MAX_PARAMS];   ///< numeric parameters so far, each at most 9999
     int paramCount;               ///< parameters started so far (0 when none was written)
-    int length;                   ///< bytes of the sequence after ESC, to end runaway ones
+    int length;                   ///< bytes of the sequence after its introducer
+    uint8_t introducer;           ///< the byte after ESC that opened a control string
+    int mouseLeft;                ///< characters of an X10 or UTF-8 mouse report still to come
     uint32_t codePoint;           ///< UTF-8 character being assembled
     int utf8Left;                 ///< UTF-8 continuation bytes still expected
+    bool linuxConsole;            ///< set by the caller: the input comes from the Linux console
 };
 
-/// Puts the decoder back to idle, forgetting any partial sequence.
+/// Puts the decoder back to idle, forgetting any partial sequence (linuxConsole is kept).
 void KeyDecodeReset(KeyDecoder& decoder);
 
 /// Takes one byte from the terminal and appends the PC key bytes it completes (often none).
@@ -43,9 +55,17 @@ void KeyDecodeByte(KeyDecoder& decoder, uint8_t byte, std::vector<uint8_t>& keys
 void KeyDecodeBytes(KeyDecoder& decoder, const uint8_t* bytes, int count, std::vector<uint8_t>& keys);
 
 /// True while the bytes taken so far are a prefix that more bytes could still complete, so
-/// that the caller must wait (at most KEY_ESC_TIMEOUT_MS) before calling KeyDecodeTimeout.
+/// that the caller must wait (at most the Esc wait) before calling KeyDecodeTimeout.
 bool KeyDecodeWaiting(const KeyDecoder& decoder);
 
 /// No more bytes came in time: settles what is held (a lone ESC is the Esc key; "ESC O" is
-/// Alt+O; a cut-off sequence is dropped) and appends the resulting key bytes.
+/// Alt+O; a cut-off sequence or string is dropped) and appends the resulting key bytes.
 void KeyDecodeTimeout(KeyDecoder& decoder, std::vector<uint8_t>& keys);
+
+/// The Esc wait in milliseconds for the value of ESCDELAY (null when unset): its number when
+/// it is one (at most KEY_ESC_TIMEOUT_MAX_MS), else KEY_ESC_TIMEOUT_MS.
+int KeyEscWaitMs(const char* escdelay);
+
+/// True when TERM names the Linux console, whose keypad and shifted function keys send forms
+/// of their own.
+bool KeyTermIsLinuxConsole(const char* term);

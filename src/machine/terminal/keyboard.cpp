@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "machine/keydecode.h"
@@ -18,11 +19,20 @@
 namespace {
 
 struct Keyboard {
+    bool ready;                 ///< the settings below are read from the environment
     KeyDecoder decoder;         ///< partial escape sequence or character between reads
+    int escWaitMs;              ///< how long a started escape sequence may pause (ESCDELAY)
     std::vector<uint8_t> held;  ///< decoded keys not yet queued: none go to a screen not shown
     int64_t lastByteNs;         ///< monotonic time of the last byte read, for the Esc timeout
 };
 Keyboard keyboard;
+
+void Prepare() {
+    if (keyboard.ready) return;
+    keyboard.ready = true;
+    keyboard.escWaitMs = KeyEscWaitMs(std::getenv("ESCDELAY"));
+    keyboard.decoder.linuxConsole = KeyTermIsLinuxConsole(std::getenv("TERM"));
+}
 
 int64_t NowNs() {
     timespec now;
@@ -33,7 +43,7 @@ int64_t NowNs() {
 // Milliseconds left before a started escape sequence counts as keys; -1 when none is held.
 int EscapeTimeLeft() {
     if (!KeyDecodeWaiting(keyboard.decoder)) return -1;
-    int64_t left = static_cast<int64_t>(KEY_ESC_TIMEOUT_MS) * 1000000 - (NowNs() - keyboard.lastByteNs);
+    int64_t left = static_cast<int64_t>(keyboard.escWaitMs) * 1000000 - (NowNs() - keyboard.lastByteNs);
     return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
 }
 
@@ -65,6 +75,7 @@ void Deliver() {
 }  // namespace
 
 void KeyboardPoll() {
+    Prepare();
     pollfd tty{TtyFd(), POLLIN, 0};
     if (poll(&tty, 1, 0) > 0 && tty.revents != 0) ReadReady();
     SettleEscape();
@@ -72,6 +83,7 @@ void KeyboardPoll() {
 }
 
 void KeyboardWait() {
+    Prepare();
     for (;;) {
         DisplayService();
         DisplayPresent();
