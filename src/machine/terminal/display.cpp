@@ -70,7 +70,7 @@ void DisplayStart() {
 
 void DisplayService() {
     SignalEvents events = SignalsTake();
-    if (events.resumed) TtyRawMode();
+    if (events.resumed) TtyResume();
     if (events.resumed || events.resized) MeasureAndForget();
 }
 
@@ -93,11 +93,15 @@ void DisplayFinish() {
     std::string out;
     if (display.small) {
         RenderPlainText(screen, display.style, display.cols, display.rows, out);
+        display.noticeShown = false;  // should the screen be needed again
     } else {
         RenderFrame(display.shown, screen, display.style, out);
         // The prompt that follows belongs where the PC's cursor is, as it did on DOS (below
         // a fatal message, say); hidden or not, the terminal gets its cursor back.
         out += "\x1b[" + std::to_string(screen.cursorY) + ";" + std::to_string(screen.cursorX) + "H\x1b[?25h";
+        display.shown.cursorShown = true;
+        display.shown.cursorX = screen.cursorX;
+        display.shown.cursorY = screen.cursorY;
     }
     Write(out, false);
 }

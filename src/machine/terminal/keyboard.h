@@ -1,6 +1,10 @@
 // Keys from the terminal into the PC's key queue.
 #pragma once
 
+/// Registers the keyboard's terminal modes (application cursor keys and keypad, Alt as an Esc
+/// prefix) with the terminal, to be set while raw mode is on. Once, before raw mode.
+void KeyboardTakeModes();
+
 /// Reads whatever the terminal has sent, without waiting, and queues the decoded keys; a lone
 /// Esc whose time is up is settled too.
 void KeyboardPoll();

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include "machine/terminal/os_seam.h"
 #include "machine/terminal/tty.h"
 
 namespace {
@@ -22,9 +24,28 @@ int resizesSeen = 0;
 int resumesSeen = 0;
 bool installed = false;
 
-constexpr int ENDING[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int MAX_SIGNAL = 65;
-struct sigaction previous[MAX_SIGNAL];  // what each ending signal did before, to pass it on
+// The signals whose default action ends the process on every POSIX system; the system's own
+// ones (OS_EXTRA_ENDING_SIGNALS) and the real-time signals come on top.
+constexpr int COMMON_ENDING[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+};
+struct sigaction previous[SIGNAL_LIMIT];  // what each ending signal did before, to pass it on
+
+// Calls visit(sig) for every signal whose default action ends the process.
+template <typename Visit>
+void ForEachEndingSignal(Visit visit) {
+    for (int sig : COMMON_ENDING) visit(sig);
+    for (const int* sig = OS_EXTRA_ENDING_SIGNALS; *sig != 0; ++sig) visit(*sig);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < SIGNAL_LIMIT; ++sig) visit(sig);
+#endif
+}
+
+bool IsFaultSignal(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
 
 void Wake() {
     int savedErrno = errno;
@@ -35,10 +56,7 @@ void Wake() {
 
 // A fault of the program itself: the faulting instruction runs again when the handler
 // returns and faults again, now with the usual action (and the fault's own details).
-bool IsFault(int sig, const siginfo_t* info) {
-    bool faultSignal = sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
-    return faultSignal && info != nullptr && info->si_code > 0 && info->si_code != SI_KERNEL;
-}
+bool IsFault(int sig, const siginfo_t* info) { return IsFaultSignal(sig) && OsSignalFromFault(info); }
 
 void OnEnd(int sig, siginfo_t* info, void*) {
     TtyRestoreFromSignal();
@@ -76,52 +94,63 @@ void OnContinue(int) {
     Wake();
 }
 
-bool IgnoredAtStart(int sig) {
-    struct sigaction now {};
-    return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+void Note(std::string& problems, const std::string& what) {
+    problems += what;
+    problems += ": ";
+    problems += std::strerror(errno);
+    problems += ".\n";
 }
 
-void Install(int sig, void (*handler)(int), int flags, const sigset_t& mask) {
+void Install(int sig, void (*handler)(int), int flags, const sigset_t& mask, std::string& problems) {
     struct sigaction act {};
     act.sa_handler = handler;
     act.sa_mask = mask;
     act.sa_flags = flags;
-    sigaction(sig, &act, nullptr);
+    if (sigaction(sig, &act, nullptr) != 0) Note(problems, std::string("Cannot handle ") + strsignal(sig));
+}
+
+void InstallEnding(int sig, const sigset_t& mask, std::string& problems) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0) {
+        Note(problems, std::string("Cannot handle ") + strsignal(sig));
+        return;
+    }
+    // A signal ignored when the program started (SIGINT and SIGQUIT for a background job,
+    // SIGHUP under nohup, SIGPIPE) stays ignored; a fault cannot be ignored.
+    if (old.sa_handler == SIG_IGN && !IsFaultSignal(sig) && sig != SIGABRT) return;
+    previous[sig] = old;
+    struct sigaction act {};
+    act.sa_sigaction = OnEnd;
+    act.sa_mask = mask;
+    act.sa_flags = SA_SIGINFO;
+    if (sigaction(sig, &act, nullptr) != 0) Note(problems, std::string("Cannot handle ") + strsignal(sig));
 }
 
 }  // namespace
 
-void SignalsInstall() {
-    if (installed) return;
+std::string SignalsInstall() {
+    std::string problems;
+    if (installed) return problems;
     installed = true;
-    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!OsOpenWakePipe(wakePipe)) {
         wakePipe[0] = wakePipe[1] = -1;
+        Note(problems, "Cannot open the pipe that reports resizes at once (they show with the next key)");
     }
     // While one handler runs, the others wait: a restore is never cut in two.
     sigset_t mask;
     sigemptyset(&mask);
-    for (int sig : ENDING) sigaddset(&mask, sig);
+    ForEachEndingSignal([&](int sig) { sigaddset(&mask, sig); });
     sigaddset(&mask, SIGTSTP);
     sigaddset(&mask, SIGWINCH);
     sigaddset(&mask, SIGCONT);
 
-    for (int sig : ENDING) {
-        struct sigaction old {};
-        sigaction(sig, nullptr, &old);
-        // A shell that starts a job with SIGINT or SIGQUIT ignored wants them ignored.
-        if (old.sa_handler == SIG_IGN && sig != SIGSEGV && sig != SIGBUS && sig != SIGFPE &&
-            sig != SIGILL && sig != SIGABRT)
-            continue;
-        previous[sig] = old;
-        struct sigaction act {};
-        act.sa_sigaction = OnEnd;
-        act.sa_mask = mask;
-        act.sa_flags = SA_SIGINFO;
-        sigaction(sig, &act, nullptr);
-    }
-    if (!IgnoredAtStart(SIGTSTP)) Install(SIGTSTP, OnStop, SA_RESTART, mask);
-    Install(SIGWINCH, OnResize, SA_RESTART, mask);
-    Install(SIGCONT, OnContinue, SA_RESTART, mask);
+    ForEachEndingSignal([&](int sig) { InstallEnding(sig, mask, problems); });
+    struct sigaction tstp {};
+    bool tstpIgnored = sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_IGN;
+    if (!tstpIgnored) Install(SIGTSTP, OnStop, SA_RESTART, mask, problems);
+    Install(SIGWINCH, OnResize, SA_RESTART, mask, problems);
+    Install(SIGCONT, OnContinue, SA_RESTART, mask, problems);
+    return problems;
 }
 
 int SignalsWakeFd() { return wakePipe[0]; }

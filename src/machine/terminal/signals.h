@@ -2,17 +2,20 @@
 // resuming after a stop are reported to the wait loop through a self-pipe.
 #pragma once
 
+#include <string>
+
 /// What happened since the last SignalsTake.
 struct SignalEvents {
     bool resized;  ///< the terminal changed its size (SIGWINCH)
     bool resumed;  ///< the process went on after a stop (SIGCONT): raw mode and screen are gone
 };
 
-/// Installs the handlers, once. Termination signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and
-/// crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) restore the terminal and then
-/// take their usual course; SIGTSTP restores it and stops. A signal that was ignored when the
-/// program started stays ignored.
-void SignalsInstall();
+/// Installs the handlers, once. Every signal that can be caught and whose default action
+/// ends the process (the termination signals, the crash signals, SIGPIPE, SIGXFSZ, SIGUSR1,
+/// the timers' signals, the real-time signals, ...) restores the terminal and then takes its
+/// usual course; SIGTSTP restores it and stops. A signal that was ignored when the program
+/// started stays ignored. Returns what could not be set up, one line each ("" when all was).
+std::string SignalsInstall();
 
 /// A descriptor that becomes readable when an event is waiting; -1 before SignalsInstall.
 int SignalsWakeFd();

@@ -9,7 +9,9 @@
 
 #include "machine/console.h"
 #include "machine/host.h"
+#include "machine/pc.h"
 #include "machine/terminal/display.h"
+#include "machine/terminal/ending.h"
 #include "machine/terminal/keyboard.h"
 #include "machine/terminal/signals.h"
 #include "machine/terminal/tty.h"
@@ -18,12 +20,34 @@ namespace {
 
 struct Session {
     bool started;     ///< Start has run
-    bool hasTty;      ///< there is a controlling terminal, in raw mode while the program runs
+    bool hasTty;      ///< there is a usable controlling terminal
+    bool taken;       ///< the terminal is in raw mode with the program's modes set
     bool ended;       ///< the last frame is out and the modes are back
 };
 Session session;
 
 constexpr char NO_TERMINAL[] = "No terminal: the shell needs one for its screen and keyboard.\n";
+
+void WriteAll(int fd, const char* bytes, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // gone: nothing to tell it to
+        done += static_cast<size_t>(n);
+    }
+}
+
+void Report(const std::string& problems) { WriteAll(STDERR_FILENO, problems.data(), problems.size()); }
+
+// Gives the terminal back as it was, the last frame left on it with the cursor shown.
+void Release() {
+    if (!session.taken) return;
+    session.taken = false;
+    DisplayService();
+    DisplayFinish();
+    TtyRestoreModes();
+}
 
 // Every way the process ends normally (Terminate, the return from main, exit) comes here.
 void End() {
@@ -31,32 +55,39 @@ void End() {
     session.ended = true;
     DisplayService();
     DisplayFinish();
+    // The calling shell's prompt starts on a line of its own, whatever the last message
+    // ended with; the line end goes to the terminal, never into standard output.
+    if (!DisplaySmall() && EndNeedsFreshLine(PcVideo())) TtyWrite("\r\n");
     TtyRestoreModes();
+    session.taken = false;
 }
 
-// Takes over the terminal the first time the screen or keyboard is needed.
+// Takes over the terminal the first time the screen or keyboard is needed, and again after
+// it was given back for a write to standard output.
 bool Start() {
     if (!session.started) {
         session.started = true;
         session.hasTty = TtyOpen();
         if (session.hasTty) {
-            SignalsInstall();
-            TtyRawMode();
+            // Reported before the screen starts; the first frame clears them away on the
+            // terminal, so they matter where standard error is kept.
+            std::string problems = SignalsInstall();
+            KeyboardTakeModes();
+            std::string raw = TtyRawMode();
+            if (!raw.empty()) {
+                Report(problems + raw + "\n");
+                session.hasTty = false;
+                return false;
+            }
+            if (!problems.empty()) Report(problems);
+            session.taken = true;
             DisplayStart();
             std::atexit(End);
         }
     }
-    return session.hasTty && !session.ended;
-}
-
-void WriteStdout(const char* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = write(STDOUT_FILENO, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // standard output gone: nothing to tell it to
-        done += static_cast<size_t>(n);
-    }
+    if (!session.hasTty || session.ended) return false;
+    if (!session.taken && TtyRawMode().empty()) session.taken = true;
+    return true;
 }
 
 }  // namespace
@@ -76,7 +107,7 @@ void HostPollKeys() {
 void HostWaitKeys() {
     if (!Start()) {
         // Nothing could ever arrive: end cleanly rather than wait for ever.
-        (void)!write(STDERR_FILENO, NO_TERMINAL, sizeof NO_TERMINAL - 1);
+        WriteAll(STDERR_FILENO, NO_TERMINAL, sizeof NO_TERMINAL - 1);
         std::exit(0);
     }
     KeyboardWait();
@@ -84,13 +115,15 @@ void HostWaitKeys() {
 
 void HostStdOut(const char* bytes, int count) {
     if (count <= 0) return;
-    if (TtyIsStdout()) {
+    if (TtyIsStdout() && Start()) {
         // As DOS console output: into video memory at the cursor, shown with the next frame.
-        Start();
         ConWrite(bytes, count);
         return;
     }
-    WriteStdout(bytes, static_cast<size_t>(count));
+    // Standard output can block (a pipe nobody reads): the terminal is given back first, and
+    // taken again only if the screen is needed after.
+    Release();
+    WriteAll(STDOUT_FILENO, bytes, static_cast<size_t>(count));
 }
 
 void HostExec(const std::string& path, const std::vector<std::string>& argv) {
@@ -100,13 +133,14 @@ void HostExec(const std::string& path, const std::vector<std::string>& argv) {
         DisplayPresent();
         // The last frame stays; the next program gets the terminal's own modes.
         TtyRestoreModes();
+        session.taken = false;
     }
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execv(path.c_str(), args.data());
-    if (terminal) TtyRawMode();  // the fatal message that follows needs the screen
+    // The fatal message that follows needs the screen: Start takes the terminal again.
 }
 
 void HostTerminate(int code) {

@@ -1,5 +1,6 @@
-// The controlling terminal. Its saved modes and the raw-mode flag are read by signal
-// handlers, so they are plain statics written before the flag is set.
+// The controlling terminal. Its saved modes, the raw-mode flag and the bytes that undo the
+// program's changes are read by signal handlers, so they are plain statics, changed only with
+// every signal blocked.
 #include "machine/terminal/tty.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -18,10 +20,62 @@ bool ttyIsStdout = false;
 termios saved;                      // the modes the terminal had before raw mode
 bool savedValid = false;            // saved holds them
 volatile sig_atomic_t rawOn = 0;    // raw mode is on: a signal must put the modes back
+bool rawWanted = false;             // the program has the terminal, a stop apart
 
 // What a signal leaves on the screen: any escape sequence cut short is cancelled (CAN),
-// colours reset, autowrap on, the cursor visible on the line below the 80x25 frame.
-constexpr char SIGNAL_RESTORE[] = "\x18\x1b[0m\x1b[?7h\x1b[25;1H\r\n\x1b[?25h";
+// colours reset, autowrap on, then the modes undone, and the cursor visible on the line below
+// the 80x25 frame.
+constexpr char SIGNAL_RESTORE_HEAD[] = "\x18\x1b[0m\x1b[?7h";
+constexpr char SIGNAL_RESTORE_TAIL[] = "\x1b[25;1H\r\n\x1b[?25h";
+
+// The terminal modes the program sets beyond the line modes (TtyAddMode): every set, in
+// order, and every undo, newest first; and the whole of what a signal writes.
+constexpr size_t MODE_BYTES = 512;
+struct Modes {
+    char set[MODE_BYTES];
+    size_t setLength;
+    char undo[MODE_BYTES];
+    size_t undoLength;
+    char signalRestore[MODE_BYTES + sizeof SIGNAL_RESTORE_HEAD + sizeof SIGNAL_RESTORE_TAIL];
+    size_t signalRestoreLength;
+};
+Modes modes = {{}, 0, {}, 0, {}, 0};
+
+void Append(char* to, size_t& length, const char* bytes, size_t count) {
+    std::memcpy(to + length, bytes, count);
+    length += count;
+}
+
+void ComposeSignalRestore() {
+    modes.signalRestoreLength = 0;
+    Append(modes.signalRestore, modes.signalRestoreLength, SIGNAL_RESTORE_HEAD, sizeof SIGNAL_RESTORE_HEAD - 1);
+    Append(modes.signalRestore, modes.signalRestoreLength, modes.undo, modes.undoLength);
+    Append(modes.signalRestore, modes.signalRestoreLength, SIGNAL_RESTORE_TAIL, sizeof SIGNAL_RESTORE_TAIL - 1);
+}
+
+// Writes every byte, retrying interrupted writes.
+bool WriteAll(const char* bytes, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(tty, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+struct [[nodiscard]] SignalsBlocked {
+    sigset_t old;
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &old);
+    }
+    ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
 
 }  // namespace
 
@@ -38,10 +92,26 @@ bool TtyOpen() {
 int TtyFd() { return tty; }
 bool TtyIsStdout() { return TtyOpen() && ttyIsStdout; }
 
-void TtyRawMode() {
-    if (tty < 0) return;
+bool TtyAddMode(const char* set, const char* undo) {
+    size_t setCount = std::strlen(set);
+    size_t undoCount = std::strlen(undo);
+    {
+        SignalsBlocked blocked;
+        if (modes.setLength + setCount > MODE_BYTES || modes.undoLength + undoCount > MODE_BYTES) return false;
+        Append(modes.set, modes.setLength, set, setCount);
+        std::memmove(modes.undo + undoCount, modes.undo, modes.undoLength);
+        std::memcpy(modes.undo, undo, undoCount);
+        modes.undoLength += undoCount;
+        ComposeSignalRestore();
+    }
+    if (rawOn && tty >= 0) WriteAll(set, setCount);
+    return true;
+}
+
+std::string TtyRawMode() {
+    if (tty < 0) return "No terminal.";
     if (!savedValid) {
-        if (tcgetattr(tty, &saved) != 0) return;
+        if (tcgetattr(tty, &saved) != 0) return std::string("Cannot read the terminal's modes: ") + std::strerror(errno) + ".";
         savedValid = true;
     }
     termios raw = saved;
@@ -51,30 +121,39 @@ void TtyRawMode() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     // TCSANOW, not TCSAFLUSH: keys typed while the program starts stay queued.
-    while (tcsetattr(tty, TCSANOW, &raw) != 0 && errno == EINTR) {
+    int result;
+    while ((result = tcsetattr(tty, TCSANOW, &raw)) != 0 && errno == EINTR) {
     }
-    rawOn = 1;
+    if (result != 0) return std::string("Cannot set the terminal's modes: ") + std::strerror(errno) + ".";
+    {
+        SignalsBlocked blocked;
+        rawOn = 1;
+        rawWanted = true;
+        WriteAll(modes.set, modes.setLength);
+    }
+    return "";
+}
+
+void TtyResume() {
+    if (rawWanted && !rawOn) TtyRawMode();
 }
 
 void TtyRestoreModes() {
     if (tty < 0 || !savedValid) return;
-    rawOn = 0;
+    {
+        SignalsBlocked blocked;
+        rawWanted = false;
+        if (!rawOn) return;
+        rawOn = 0;
+        WriteAll(modes.undo, modes.undoLength);
+    }
     while (tcsetattr(tty, TCSANOW, &saved) != 0 && errno == EINTR) {
     }
 }
 
 bool TtyWrite(const std::string& bytes) {
     if (tty < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(tty, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return WriteAll(bytes.data(), bytes.size());
 }
 
 void TtySize(int& cols, int& rows) {
@@ -95,7 +174,7 @@ void TtyRestoreFromSignal() {
     if (tcgetpgrp(tty) != getpgrp()) return;
     int savedErrno = errno;
     rawOn = 0;
-    (void)!write(tty, SIGNAL_RESTORE, sizeof SIGNAL_RESTORE - 1);
+    (void)!write(tty, modes.signalRestore, modes.signalRestoreLength);
     tcsetattr(tty, TCSANOW, &saved);
     errno = savedErrno;
 }

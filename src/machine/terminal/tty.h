@@ -11,11 +11,20 @@ int TtyFd();
 /// True when standard output is the controlling terminal itself (not redirected).
 bool TtyIsStdout();
 
-/// Raw mode: no echo, no line editing, no flow control, Ctrl+C/Ctrl+\/Ctrl+Z still signals.
-/// Keys typed before stay queued. The modes the terminal had are saved on the first call.
-void TtyRawMode();
-/// Puts back the modes saved by the first TtyRawMode.
+/// Raw mode: no echo, no line editing, no flow control, Ctrl+C/Ctrl+\/Ctrl+Z still signals;
+/// then every mode of TtyAddMode is set. Keys typed before stay queued. The modes the terminal
+/// had are saved on the first call. Returns "" or what failed (the terminal is then as it was).
+std::string TtyRawMode();
+/// After a stop: raw mode and the modes again, if the program had them before it.
+void TtyResume();
+/// Undoes every mode of TtyAddMode and puts back the line modes saved by the first TtyRawMode.
+/// Does nothing when raw mode is off.
 void TtyRestoreModes();
+
+/// A terminal mode the program sets while it runs: `set` is written when raw mode goes on
+/// (now, when it is on), `undo` when it goes off, by TtyRestoreModes and by a signal alike;
+/// undos run newest first. Either may be "". False when there is no room left for them.
+bool TtyAddMode(const char* set, const char* undo);
 
 /// Writes every byte, retrying interrupted writes. False when the terminal is gone.
 bool TtyWrite(const std::string& bytes);
@@ -24,6 +33,6 @@ bool TtyWrite(const std::string& bytes);
 void TtySize(int& cols, int& rows);
 
 /// Safe inside a signal handler: when raw mode is on and the process owns the terminal's
-/// foreground, resets the colours, turns autowrap on, shows the cursor on a new line below
-/// the 80x25 frame and puts back the saved modes.
+/// foreground, resets the colours, turns autowrap on, undoes every mode of TtyAddMode, shows
+/// the cursor on a new line below the 80x25 frame and puts back the saved line modes.
 void TtyRestoreFromSignal();
