@@ -5,6 +5,7 @@ keys it gets and can exec) and TEXTSHELL_DEMO (the built demo resource set) in t
 environment; ctest sets them.
 """
 
+import fcntl
 import os
 import shutil
 import signal
@@ -13,6 +14,7 @@ import tempfile
 import time
 import unittest
 
+from ptyrun import PtyProgram, TerminalModes
 from tmuxterm import (TmuxTerm, VGA_PALETTE, pc_colour_as_ansi, process_alive, process_cpu_ticks,
                       replay, signal_status, wait_until)
 
@@ -148,6 +150,7 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(term.cursor()[2], "cursor hidden")
         self.assertTrue(term.autowrap(), "autowrap left off")
         self.assertFalse(term.alternate_screen())
+        self.assertEqual(term.keypad_modes(), (False, False), "cursor keys or keypad left in application mode")
 
 
 class Screens(TerminalTest):
@@ -261,6 +264,63 @@ class Endings(TerminalTest):
                 self.assertEqual(term.cursor(), (1, 25, True))
                 term.close()
 
+    def test_message_without_line_end_leaves_a_fresh_line(self):
+        # An empty BKGND.SHL: "Can't get memory!", which has no line end of its own. On the
+        # terminal the prompt still starts on the next line; in a file the bytes stay the
+        # message's own.
+        self.write_set()
+        with open(os.path.join(self.dir, "BKGND.SHL"), "wb"):
+            pass
+        term = self.term()
+        self.assertEqual(term.wait_exit(), 0)
+        self.assertEqual(term.screen().row_text(1).rstrip(), "Can't get memory!")
+        self.assertEqual(term.cursor(), (1, 2, True))
+        self.assert_terminal_restored(term)
+        term.close()
+
+        term = self.term(["sh", "-c", 'exec "$0" > log', START])
+        self.assertEqual(term.wait_exit(), 0)
+        with open(os.path.join(self.dir, "log"), "rb") as f:
+            self.assertEqual(f.read(), b"Can't get memory!")
+        self.assertEqual(term.screen().text().strip(), "")
+        self.assertEqual(term.cursor(), (1, 1, True))
+        self.assert_terminal_restored(term)
+
+    def test_full_stdout_pipe_does_not_hold_the_terminal(self):
+        # Standard output is a pipe that is full and not read: the fatal message blocks in its
+        # write, with the terminal already given back. Once the pipe is read, it ends.
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, read_end)
+        fcntl.fcntl(write_end, fcntl.F_SETFL, os.O_NONBLOCK)
+        try:
+            while True:
+                os.write(write_end, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        fcntl.fcntl(write_end, fcntl.F_SETFL, 0)
+        env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
+        program = PtyProgram([START], cwd=self.dir, env=env, stdout=write_end)
+        os.close(write_end)
+        self.addCleanup(program.close)
+        wait_until(lambda: program.modes() == program.modes_before, what="the line modes back")
+        wait_until(lambda: TerminalModes(program.output()).cursor_shown(), what="the cursor shown")
+        time.sleep(0.2)  # the write must stay blocked; a program that got through ends here
+        self.assertIsNone(program.process.poll(), "the message was not held up by the full pipe")
+        modes = TerminalModes(program.output())
+        self.assertFalse(modes.cursor_keys())
+        self.assertFalse(modes.keypad)
+        self.assertTrue(modes.autowrap())
+        self.assertTrue(modes.colours_default)
+
+        drained = bytearray()
+        while True:
+            data = os.read(read_end, 65536)
+            if not data:
+                break
+            drained += data
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertTrue(drained.endswith(b"x" + b"SHELL ERROR : Can't load file BKGND.SHL.\r\n"), drained[-80:])
+
     def test_closing_the_terminal_ends_the_program(self):
         # With SIGHUP as usual, and with SIGHUP ignored (as under nohup): then the failing
         # reads end it.
@@ -342,6 +402,73 @@ class JobControl(TerminalTest):
         term.wait_for("status=0")
 
 
+# Every signal that can be caught and whose default action ends the process.
+ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGILL, signal.SIGTRAP, signal.SIGABRT,
+                  signal.SIGBUS, signal.SIGFPE, signal.SIGUSR1, signal.SIGSEGV, signal.SIGUSR2, signal.SIGPIPE,
+                  signal.SIGALRM, signal.SIGTERM, signal.SIGSTKFLT, signal.SIGXCPU, signal.SIGXFSZ,
+                  signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR, signal.SIGSYS,
+                  signal.SIGRTMIN, signal.SIGRTMIN + 1, signal.SIGRTMAX]
+
+
+class Signals(TerminalTest):
+    """The probe on a pseudo-terminal of its own: every byte it writes, its line modes."""
+
+    def start_probe(self, ignore=()):
+        # A sanitizer build is told to leave the crash signals to the program.
+        asan = os.environ.get("ASAN_OPTIONS", "") + \
+            ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"
+        env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8", ASAN_OPTIONS=asan)
+        env.pop("COLORTERM", None)
+        program = PtyProgram([PROBE], cwd=self.dir, env=env, ignore=ignore)
+        self.addCleanup(program.close)
+        ready = program.wait_output(b"keys:")
+        running = TerminalModes(ready)
+        self.assertTrue(running.cursor_keys(), "cursor keys not in application mode")
+        self.assertTrue(running.keypad, "keypad not in application mode")
+        self.assertTrue(running.alt_escape(), "Alt not sent as an Esc prefix")
+        self.assertNotEqual(program.modes(), program.modes_before, "not in raw mode")
+        return program
+
+    def assert_restored(self, program):
+        self.assertEqual(program.modes(), program.modes_before)
+        modes = TerminalModes(program.output())
+        self.assertFalse(modes.cursor_keys(), "cursor keys left in application mode")
+        self.assertFalse(modes.keypad, "keypad left in application mode")
+        self.assertFalse(modes.private[1036] or modes.private[1039], "Alt as Esc prefix not put back")
+        self.assertTrue(modes.cursor_shown(), "cursor left hidden")
+        self.assertTrue(modes.autowrap(), "autowrap left off")
+        self.assertTrue(modes.colours_default, "colours left set")
+
+    def test_every_ending_signal_restores_the_terminal_and_ends_as_that_signal(self):
+        for sig in ENDING_SIGNALS:
+            with self.subTest(signal=signal.Signals(sig).name if sig in signal.Signals.__members__.values()
+                              else int(sig)):
+                program = self.start_probe()
+                program.process.send_signal(sig)
+                self.assertEqual(program.wait_exit(), -int(sig))
+                self.assert_restored(program)
+                program.close()
+
+    def test_normal_end_restores_the_modes(self):
+        program = self.start_probe()
+        program.send(b"q")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assert_restored(program)
+
+    def test_signals_ignored_at_start_stay_ignored(self):
+        program = self.start_probe(ignore=(signal.SIGPIPE, signal.SIGUSR1, signal.SIGHUP))
+        for sig in (signal.SIGPIPE, signal.SIGUSR1, signal.SIGHUP):
+            program.process.send_signal(sig)
+        # The probe still takes keys: "7" shows as its code (only the changed cells are drawn).
+        mark = len(program.output())
+        program.send(b"7")
+        wait_until(lambda: b"55" in program.output()[mark:], what="the key after the signals")
+        self.assertIsNone(program.process.poll())
+        program.send(b"q")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assert_restored(program)
+
+
 def probe_keys(screen):
     """The probe's key list: row 3 on, where it wraps at column 80."""
     return "".join(screen.row_text(y) for y in range(3, 8)).rstrip()
@@ -373,6 +500,59 @@ class Keyboard(TerminalTest):
         term.send_keys("q")
         self.assertEqual(term.wait_exit(), 0)
         self.assert_terminal_restored(term)
+
+    def test_modes_while_running(self):
+        term = self.probe()
+        self.assertEqual(term.keypad_modes(), (True, True))
+        term.send_keys("q")
+        self.assertEqual(term.wait_exit(), 0)
+        self.assert_terminal_restored(term)
+
+    def test_terminal_input_that_is_not_keys(self):
+        # Each batch arrives in one read, then a digit that must arrive as itself.
+        term = self.probe()
+        batches = [
+            b"\x1b[M !!",                                 # X10 mouse report
+            b"\x1b[M\x20\xc4\x80\xc3\xbf",                # UTF-8 mouse report
+            b"\x1b[<0;10;5M\x1b[<0;10;5m",                # SGR mouse press and release
+            b"\x1b[32;10;5M",                             # urxvt mouse report
+            b"\x1b]11;rgb:0000/0000/0000\x07",             # OSC reply ended by BEL
+            b"\x1b]10;rgb:aaaa/aaaa/aaaa\x1b\\",            # OSC reply ended by ST
+            b"\x1bP1$r0;38:2::170:85:0m\x1b\\",             # DCS reply
+            b"\x1b_Gi=1;OK\x1b\\\x1b^x\x1b\\\x1bXy\x1b\\",    # APC, PM, SOS
+            b"\x1b[I\x1b[O",                              # focus in and out
+            b"\x1b[200~\x1b[201~",                         # an empty bracketed paste
+        ]
+        expected = ""
+        for i, batch in enumerate(batches):
+            digit = str(i % 10)
+            term.send_bytes(batch + digit.encode())
+            expected += " %d" % ord(digit)
+            term.wait_for(lambda s: probe_keys(s) == "keys:" + expected)
+        term.send_keys("q")
+        self.assertEqual(term.wait_exit(), 0)
+
+    def test_alt_with_a_key_is_never_esc(self):
+        term = self.probe()
+        term.send_keys("M-Enter", "M-.", "M-a", "M-=", "1")
+        term.wait_for(lambda s: probe_keys(s) == "keys: 0:30 0:131 49")
+        term.send_keys("q")
+        self.assertEqual(term.wait_exit(), 0)
+
+    def test_escdelay_for_slow_links(self):
+        # An arrow whose bytes come 200 ms apart: with ESCDELAY=2000 still an arrow; with the
+        # usual wait an Esc, then "[" and "A".
+        for escdelay, codes in (("2000", " 0:72"), (None, " 27 91 65")):
+            with self.subTest(escdelay=escdelay):
+                term = self.term([PROBE], env={"ESCDELAY": escdelay})
+                term.wait_for("keys:")
+                term.send_bytes(b"\x1b")
+                time.sleep(0.2)
+                term.send_bytes(b"[A")
+                term.wait_for(lambda s: probe_keys(s) == "keys:" + codes)
+                term.send_keys("q")
+                self.assertEqual(term.wait_exit(), 0)
+                term.close()
 
     def test_waiting_for_a_key_costs_no_cpu(self):
         term = self.probe()

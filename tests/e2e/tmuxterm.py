@@ -344,6 +344,11 @@ class TmuxTerm:
         """True when the terminal wraps at the right margin (DECAWM)."""
         return self.display("#{wrap_flag}") == "1"
 
+    def keypad_modes(self):
+        """(cursor keys, keypad): True for each in application mode (DECCKM, DECKPAM)."""
+        cursor, keypad = self.display("#{keypad_cursor_flag} #{keypad_flag}").split()
+        return cursor == "1", keypad == "1"
+
     def alternate_screen(self):
         """True when the program switched to the alternate screen."""
         return self.display("#{alternate_on}") == "1"
