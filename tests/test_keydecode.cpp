@@ -225,7 +225,7 @@ Keys PcKey(const std::string& key) {
     return {};
 }
 
-// The forms common to xterm, VTE, Konsole and kitty.
+// The forms common to xterm, st, VTE, Konsole and kitty.
 const std::vector<TerminalKey> XTERM_LIKE_COMMON = {
     {"Up", "\x1bOA"},              // kcuu1
     {"Down", "\x1bOB"},            // kcud1
@@ -293,37 +293,12 @@ const TerminalKeys TERMINALS[] = {
             {"KP-Star", "\x1bOj"},      // kpMUL
             {"KP-Slash", "\x1bOo"}}})}, // kpDIV
     {"st", false,
-     {
-         {"Up", "\x1bOA"},              // kcuu1
-         {"Down", "\x1bOB"},            // kcud1
-         {"Left", "\x1bOD"},            // kcub1
-         {"Right", "\x1bOC"},           // kcuf1
-         {"Home", "\x1b[1~"},           // khome
-         {"End", "\x1b[4~"},            // kend
-         {"PgUp", "\x1b[5~"},           // kpp
-         {"PgDn", "\x1b[6~"},           // knp
-         {"Ins", "\x1b[2~"},            // kich1
-         {"Del", "\x1b[3~"},            // kdch1
-         {"F1", "\x1bOP"},              // kf1
-         {"F5", "\x1b[15~"},            // kf5
-         {"F10", "\x1b[21~"},           // kf10
-         {"S-F1", "\x1b[1;2P"},         // kf13
-         {"S-F10", "\x1b[21;2~"},       // kf22
-         {"C-F1", "\x1b[1;5P"},         // kf25
-         {"C-F10", "\x1b[21;5~"},       // kf34
-         {"M-F1", "\x1b[1;3P"},         // kf49
-         {"M-F10", "\x1b[21;3~"},       // kf58
-         {"C-Up", "\x1b[1;5A"},         // kUP5
-         {"C-Left", "\x1b[1;5D"},       // kLFT5
-         {"C-PgUp", "\x1b[5;5~"},       // kPRV5
-         {"M-Up", "\x1b[1;3A"},         // kUP3
-         {"M-PgDn", "\x1b[6;3~"},       // kNXT3
-         {"Backspace", "\x7f"},         // kbs
-         {"Enter", "\r"},
-         {"1", "1"},
-         {"M-a", "\x1b" "a"},
-         {"M-1", "\x1b" "1"},
-     }},
+     Join({XTERM_LIKE_COMMON,
+           {{"Home", "\x1b[1~"},        // khome
+            {"End", "\x1b[4~"},         // kend
+            {"S-F1", "\x1b[1;2P"},      // kf13
+            {"C-F1", "\x1b[1;5P"},      // kf25
+            {"M-F1", "\x1b[1;3P"}}})},  // kf49
     {"VTE", false,
      Join({XTERM_LIKE_COMMON, XTERM_STYLE_EXTRA, {{"KP-Enter", "\x1bOM"}}})},  // kent
     {"Konsole", false,

@@ -16,10 +16,8 @@ import struct
 import subprocess
 import termios
 import threading
-import time
 
-DEFAULT_TIMEOUT = 10.0
-POLL_INTERVAL = 0.01
+from tmuxterm import DEFAULT_TIMEOUT, wait_until
 
 
 class PtyProgram:
@@ -100,14 +98,6 @@ class PtyProgram:
         except OSError:
             pass
         self._reader.join(DEFAULT_TIMEOUT)
-
-
-def wait_until(condition, timeout=DEFAULT_TIMEOUT, what="condition"):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(POLL_INTERVAL)
 
 
 _SEQUENCE = re.compile(rb"\x1b\[\?([0-9;]*)([hlsr])|\x1b([=>])|\x1b\[([0-9;:]*)m")
