@@ -26,9 +26,10 @@ class PtyProgram:
     argv: the program and its arguments. cwd: its working directory. env: its whole
     environment. stdout: a file descriptor for its standard output (default: the terminal).
     ignore: signals ignored when it starts (as a calling shell can leave them).
+    max_files: a limit on its open files (RLIMIT_NOFILE), or None.
     """
 
-    def __init__(self, argv, cwd, env, stdout=None, ignore=()):
+    def __init__(self, argv, cwd, env, stdout=None, ignore=(), max_files=None):
         self.master, slave = os.openpty()
         fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.modes_before = termios.tcgetattr(self.master)
@@ -39,6 +40,8 @@ class PtyProgram:
         def prepare():
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+            if max_files is not None:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (max_files, max_files))
             import signal
             for sig in ignore:
                 signal.signal(sig, signal.SIG_IGN)

@@ -413,13 +413,13 @@ ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGILL, s
 class Signals(TerminalTest):
     """The probe on a pseudo-terminal of its own: every byte it writes, its line modes."""
 
-    def start_probe(self, ignore=()):
+    def start_probe(self, ignore=(), max_files=None):
         # A sanitizer build is told to leave the crash signals to the program.
         asan = os.environ.get("ASAN_OPTIONS", "") + \
             ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"
         env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8", ASAN_OPTIONS=asan)
         env.pop("COLORTERM", None)
-        program = PtyProgram([PROBE], cwd=self.dir, env=env, ignore=ignore)
+        program = PtyProgram([PROBE], cwd=self.dir, env=env, ignore=ignore, max_files=max_files)
         self.addCleanup(program.close)
         ready = program.wait_output(b"keys:")
         running = TerminalModes(ready)
@@ -451,6 +451,21 @@ class Signals(TerminalTest):
 
     def test_normal_end_restores_the_modes(self):
         program = self.start_probe()
+        program.send(b"q")
+        self.assertEqual(program.wait_exit(), 0)
+        self.assert_restored(program)
+
+    def test_a_failed_set_up_is_reported_before_the_screen(self):
+        # Room for standard input, output, error and the terminal, none for the pipe that
+        # reports resizes: said on standard error before the first frame; keys still work.
+        program = self.start_probe(max_files=5)
+        output = program.output()
+        note = output.find(b"Cannot open the pipe that reports resizes")
+        self.assertGreaterEqual(note, 0, output[:200])
+        self.assertLess(note, output.find(b"\x1b[2J"), "reported after the screen started")
+        mark = len(program.output())
+        program.send(b"7")
+        wait_until(lambda: b"55" in program.output()[mark:], what="a key")
         program.send(b"q")
         self.assertEqual(program.wait_exit(), 0)
         self.assert_restored(program)
