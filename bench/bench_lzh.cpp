@@ -1,16 +1,18 @@
 // Benchmarks of the compressed resources: the decoder against a plain transcription of its
 // rules, the packer against a plain greedy encoder, and loading the demo set compressed.
+// The inputs are described in bench_inputs.h.
 //
-// bench_lzh --once=NAME decodes stream NAME once with each decoder and exits, for counting
+// bench_lzh --once=decode:NAME decodes input NAME once with each decoder, and
+// bench_lzh --once=pack:NAME packs it once with each packer, and exits: for counting
 // instructions under callgrind (see bench/count_instructions.sh).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "bench_inputs.h"
 #include "lzh_baseline.h"
 #include "machine/headless.h"
 #include "machine/pc.h"
@@ -21,111 +23,99 @@
 
 namespace {
 
+constexpr const char* REFERENCE_STREAMS[] = {"license-apache", "repeat-e5", "pem-rebuild"};
+
 struct Stream {
     std::vector<uint8_t> packed;  // the LZH stream alone
     uint32_t expandedSize;
 };
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Expander = uint32_t (*)(PtrSlot*, PtrSlot*, uint32_t, uint32_t, uint16_t);
 
-Stream FromContainer(const std::string& c) {
-    auto le = [&](size_t at) {
-        return uint32_t(uint8_t(c[at])) | uint32_t(uint8_t(c[at + 1])) << 8 | uint32_t(uint8_t(c[at + 2])) << 16 |
-               uint32_t(uint8_t(c[at + 3])) << 24;
-    };
-    return Stream{std::vector<uint8_t>(c.begin() + 14, c.end()), le(6)};
-}
-
-std::vector<uint8_t> Expand(const Stream& s) {
-    std::vector<uint8_t> out(s.expandedSize);
+uint32_t ExpandInto(Expander expand, const Stream& s, uint8_t* out) {
     PtrSlot source, sink;
     source.far = const_cast<uint8_t*>(s.packed.data());
-    sink.far = out.data();
-    LzhExpand(&source, &sink, s.expandedSize, static_cast<uint32_t>(s.packed.size()), PTR_IN_FAR | PTR_OUT_FAR);
-    return out;
+    sink.far = out;
+    return expand(&source, &sink, s.expandedSize, static_cast<uint32_t>(s.packed.size()), PTR_IN_FAR | PTR_OUT_FAR);
 }
 
-// English text of about 1 MB: the licence text of the reference streams, over and over. The
-// window is 4 KB, so the repeats 11 KB apart are never seen as copies.
-std::vector<uint8_t> MegabyteOfText(const std::vector<uint8_t>& licence) {
-    std::vector<uint8_t> text;
-    while (text.size() < (1u << 20)) text.insert(text.end(), licence.begin(), licence.end());
-    text.resize(1u << 20);
-    return text;
+bool IsReferenceStream(const std::string& name) {
+    for (const char* r : REFERENCE_STREAMS)
+        if (name == r) return true;
+    return false;
 }
 
-// A stream by name: one of the three reference streams, or text-1MB, the megabyte of text
-// packed. Made on first use.
-const Stream& GetStream(const std::string& name) {
-    static std::map<std::string, Stream> streams;
-    auto it = streams.find(name);
-    if (it != streams.end()) return it->second;
-    Stream s;
-    if (name == "text-1MB") {
-        std::vector<uint8_t> text = MegabyteOfText(Expand(GetStream("license-apache")));
-        s = Stream{LzhPack(text.data(), text.size()), static_cast<uint32_t>(text.size())};
+// The streams to decode for an input: a reference stream as it is stored, anything else as
+// the packer makes it, chunk by chunk. Empty with a problem when the input is missing.
+const std::vector<Stream>& GetStreams(const std::string& name, std::string& problem) {
+    static std::map<std::string, std::vector<Stream>> made;
+    auto it = made.find(name);
+    if (it != made.end()) return it->second;
+    std::vector<Stream> streams;
+    if (IsReferenceStream(name)) {
+        std::vector<uint8_t> c = ReadBytes(std::string(TEXTSHELL_SOURCE_DIR) + "/tests/fixtures/vectors/" + name + ".cmp1");
+        if (c.size() >= 14) {
+            uint32_t expanded = uint32_t(c[6]) | uint32_t(c[7]) << 8 | uint32_t(c[8]) << 16 | uint32_t(c[9]) << 24;
+            streams.push_back(Stream{std::vector<uint8_t>(c.begin() + 14, c.end()), expanded});
+        }
     } else {
-        s = FromContainer(ReadAll(std::string(TEXTSHELL_SOURCE_DIR) + "/tests/fixtures/vectors/" + name + ".cmp1"));
+        for (const auto& chunk : GetBenchInput(name).chunks)
+            streams.push_back(Stream{LzhPack(chunk.data(), chunk.size()), static_cast<uint32_t>(chunk.size())});
     }
-    return streams[name] = s;
+    if (streams.empty()) problem = "no stream for " + name + ": " + GetBenchInput(name).problem;
+    return made[name] = std::move(streams);
 }
 
 void Decode(benchmark::State& state, const std::string& name, bool baseline) {
-    const Stream& s = GetStream(name);
-    std::vector<uint8_t> out(s.expandedSize);
+    std::string problem;
+    const std::vector<Stream>& streams = GetStreams(name, problem);
+    if (streams.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    size_t bytes = 0;
+    std::vector<std::vector<uint8_t>> outs, checks;
+    for (const Stream& s : streams) {
+        bytes += s.expandedSize;
+        outs.emplace_back(s.expandedSize);
+        checks.emplace_back(s.expandedSize);
+    }
+    Expander expand = baseline ? BaselineExpand : LzhExpand;
     for (auto _ : state) {
-        PtrSlot source, sink;
-        source.far = const_cast<uint8_t*>(s.packed.data());
-        sink.far = out.data();
-        uint32_t n = (baseline ? BaselineExpand : LzhExpand)(&source, &sink, s.expandedSize,
-                                                              static_cast<uint32_t>(s.packed.size()), PTR_IN_FAR | PTR_OUT_FAR);
-        benchmark::DoNotOptimize(n);
+        for (size_t i = 0; i < streams.size(); ++i) benchmark::DoNotOptimize(ExpandInto(expand, streams[i], outs[i].data()));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * s.expandedSize);
-    state.counters["ns/byte"] = benchmark::Counter(static_cast<double>(state.iterations()) * s.expandedSize,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (!baseline) {
-        out.assign(out.size(), 0);
-        std::vector<uint8_t> check(s.expandedSize);
-        PtrSlot a, b, c, d;
-        a.far = const_cast<uint8_t*>(s.packed.data());
-        b.far = out.data();
-        c.far = const_cast<uint8_t*>(s.packed.data());
-        d.far = check.data();
-        LzhExpand(&a, &b, s.expandedSize, static_cast<uint32_t>(s.packed.size()), PTR_IN_FAR | PTR_OUT_FAR);
-        BaselineExpand(&c, &d, s.expandedSize, static_cast<uint32_t>(s.packed.size()), PTR_IN_FAR | PTR_OUT_FAR);
-        if (out != check) state.SkipWithError("the decoders disagree");
+    // Both decoders, and for packed inputs the input itself, must agree.
+    for (size_t i = 0; i < streams.size(); ++i) {
+        ExpandInto(baseline ? LzhExpand : BaselineExpand, streams[i], checks[i].data());
+        bool packed = !IsReferenceStream(name);
+        if (outs[i] != checks[i] || (packed && outs[i] != GetBenchInput(name).chunks[i]))
+            state.SkipWithError("the decoders disagree");
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["ns/byte"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(bytes),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Inputs for the packer: the megabyte of text, and the expanded reference streams.
-const std::map<std::string, std::vector<uint8_t>>& PackInputs() {
-    static const std::map<std::string, std::vector<uint8_t>> inputs = [] {
-        std::map<std::string, std::vector<uint8_t>> m;
-        for (const char* name : {"license-apache", "pem-rebuild", "repeat-e5"}) m[name] = Expand(GetStream(name));
-        m["text-1MB"] = MegabyteOfText(m["license-apache"]);
-        return m;
-    }();
-    return inputs;
-}
-
-void Pack(benchmark::State& state, const std::string& name, bool greedy) {
-    const std::vector<uint8_t>& input = PackInputs().at(name);
+void Pack(benchmark::State& state, const std::string& name, bool baseline) {
+    const BenchInput& input = GetBenchInput(name);
+    if (input.chunks.empty()) {
+        state.SkipWithError(input.problem.c_str());
+        return;
+    }
     size_t packed = 0;
     for (auto _ : state) {
-        std::vector<uint8_t> stream = greedy ? GreedyPack(input.data(), input.size()) : LzhPack(input.data(), input.size());
-        packed = stream.size();
-        benchmark::DoNotOptimize(stream.data());
+        packed = 0;
+        for (const auto& chunk : input.chunks) {
+            std::vector<uint8_t> stream = baseline ? GreedyPack(chunk.data(), chunk.size()) : LzhPack(chunk.data(), chunk.size());
+            packed += stream.size();
+            benchmark::DoNotOptimize(stream.data());
+        }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+    size_t bytes = TotalBytes(input);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["packed"] = static_cast<double>(packed);
-    state.counters["ratio%"] = 100.0 * static_cast<double>(packed) / static_cast<double>(input.size());
+    state.counters["ratio%"] = 100.0 * static_cast<double>(packed) / static_cast<double>(bytes);
 }
 
 // The seven demo files, all stored as "CMP1", loaded through BLoad from memory.
@@ -137,8 +127,8 @@ void LoadDemoSet(benchmark::State& state) {
     for (const char* name : names) {
         // Whatever form the built demo set has, take the bytes that the shell loads from it.
         HeadlessReset();
-        std::string raw = ReadAll(std::string(TEXTSHELL_BINARY_DIR) + "/demo/" + name);
-        std::vector<PcMemoryFile> one{{name, std::vector<uint8_t>(raw.begin(), raw.end())}};
+        std::vector<uint8_t> raw = ReadBytes(std::string(TEXTSHELL_BINARY_DIR) + "/demo/" + name);
+        std::vector<PcMemoryFile> one{{name, raw}};
         PcUseMemoryFiles(&one);
         uint8_t* slot = nullptr;
         uint32_t size = BLoad(name, &slot);
@@ -167,32 +157,63 @@ void LoadDemoSet(benchmark::State& state) {
 }
 
 void RegisterAll() {
-    for (const char* name : {"license-apache", "repeat-e5", "pem-rebuild", "text-1MB"}) {
+    for (const char* name : {"licenses", "pem-rebuild", "true", "png", "license-apache", "repeat-e5"}) {
         benchmark::RegisterBenchmark((std::string("Decode/") + name).c_str(), Decode, std::string(name), false);
         benchmark::RegisterBenchmark((std::string("DecodeBaseline/") + name).c_str(), Decode, std::string(name), true);
     }
-    for (const char* name : {"license-apache", "pem-rebuild", "repeat-e5", "text-1MB"}) {
+    for (const char* name : {"licenses", "true", "png", "license-apache", "pem-rebuild", "repeat-e5", "demo"}) {
         benchmark::RegisterBenchmark((std::string("Pack/") + name).c_str(), Pack, std::string(name), false);
-        benchmark::RegisterBenchmark((std::string("PackGreedy/") + name).c_str(), Pack, std::string(name), true);
+        benchmark::RegisterBenchmark((std::string("PackBaseline/") + name).c_str(), Pack, std::string(name), true);
     }
     benchmark::RegisterBenchmark("LoadDemoSetCompressed", LoadDemoSet)->Unit(benchmark::kMicrosecond);
+}
+
+// One decode or pack of an input with each side, for callgrind. Prints the input's size.
+int Once(const std::string& what) {
+    size_t colon = what.find(':');
+    std::string verb = what.substr(0, colon), name = colon == std::string::npos ? "" : what.substr(colon + 1);
+    bool agree = true;
+    size_t bytes = 0;
+    if (verb == "decode") {
+        std::string problem;
+        const std::vector<Stream>& streams = GetStreams(name, problem);
+        if (streams.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return 2;
+        }
+        for (const Stream& s : streams) {
+            std::vector<uint8_t> a(s.expandedSize), b(s.expandedSize);
+            ExpandInto(LzhExpand, s, a.data());
+            ExpandInto(BaselineExpand, s, b.data());
+            agree &= a == b;
+            bytes += s.expandedSize;
+        }
+    } else if (verb == "pack") {
+        const BenchInput& input = GetBenchInput(name);
+        if (input.chunks.empty()) {
+            std::fprintf(stderr, "%s\n", input.problem.c_str());
+            return 2;
+        }
+        for (const auto& chunk : input.chunks) {
+            std::vector<uint8_t> packed = LzhPack(chunk.data(), chunk.size());
+            GreedyPack(chunk.data(), chunk.size());
+            std::vector<uint8_t> back(chunk.size());
+            ExpandInto(BaselineExpand, Stream{packed, static_cast<uint32_t>(chunk.size())}, back.data());
+            agree &= back == chunk;
+            bytes += chunk.size();
+        }
+    } else {
+        std::fprintf(stderr, "--once=decode:NAME or --once=pack:NAME\n");
+        return 2;
+    }
+    std::printf("%s: %zu bytes, %s\n", what.c_str(), bytes, agree ? "agree" : "DISAGREE");
+    return agree ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strncmp(argv[1], "--once=", 7) == 0) {
-        const Stream& s = GetStream(argv[1] + 7);
-        std::vector<uint8_t> a(s.expandedSize), b(s.expandedSize);
-        PtrSlot in1, out1, in2, out2;
-        in1.far = in2.far = const_cast<uint8_t*>(s.packed.data());
-        out1.far = a.data();
-        out2.far = b.data();
-        LzhExpand(&in1, &out1, s.expandedSize, static_cast<uint32_t>(s.packed.size()), PTR_IN_FAR | PTR_OUT_FAR);
-        BaselineExpand(&in2, &out2, s.expandedSize, static_cast<uint32_t>(s.packed.size()), PTR_IN_FAR | PTR_OUT_FAR);
-        std::printf("%s: %u bytes, decoders %s\n", argv[1] + 7, s.expandedSize, a == b ? "agree" : "DISAGREE");
-        return a == b ? 0 : 1;
-    }
+    if (argc == 2 && std::strncmp(argv[1], "--once=", 7) == 0) return Once(argv[1] + 7);
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

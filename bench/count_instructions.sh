@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Instructions per output byte of the decoder and of the plain transcription of its rules,
-# counted with callgrind (hardware counters are not always there). Needs build/bench_lzh.
-# Usage: bench/count_instructions.sh [STREAM...]   (default: every stream)
+# Instructions per byte of the decoder and the packer against their baselines (the plain
+# transcription of the decoder's rules, the plain greedy packer), counted with callgrind:
+# hardware counters are not always there, and instruction counts do not depend on the load.
+# Needs build/bench_lzh. Inputs are described in bench/bench_inputs.h.
+# Usage: bench/count_instructions.sh [decode:NAME|pack:NAME ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-streams=("$@")
-[ ${#streams[@]} -gt 0 ] || streams=(license-apache repeat-e5 pem-rebuild text-1MB)
+runs=("$@")
+[ ${#runs[@]} -gt 0 ] || runs=(decode:licenses decode:pem-rebuild decode:true decode:png
+                                pack:licenses pack:true pack:png)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-printf '%-16s %10s %14s %14s %8s\n' stream bytes "decoder I/B" "baseline I/B" ratio
-for s in "${streams[@]}"; do
-  line=$(valgrind --tool=callgrind --callgrind-out-file="$out/cg" build/bench_lzh --once="$s" 2>/dev/null)
+printf '%-22s %10s %14s %14s %8s\n' run bytes "textshell I/B" "baseline I/B" ratio
+for run in "${runs[@]}"; do
+  case "$run" in
+    decode:*) ours=LzhExpand; theirs=BaselineExpand ;;
+    pack:*) ours=LzhPack; theirs=GreedyPack ;;
+    *) echo "unknown run $run" >&2; exit 2 ;;
+  esac
+  line=$(valgrind --tool=callgrind --callgrind-out-file="$out/cg" build/bench_lzh --once="$run" 2>/dev/null)
   bytes=$(sed -n 's/.*: \([0-9]*\) bytes.*/\1/p' <<<"$line")
   ann=$(callgrind_annotate --inclusive=yes --show-percs=no --auto=no "$out/cg" 2>/dev/null)
-  fast=$(grep -E ':LzhExpand\(' <<<"$ann" | head -1 | awk '{gsub(",","",$1); print $1}')
-  base=$(grep -E ':BaselineExpand\(' <<<"$ann" | head -1 | awk '{gsub(",","",$1); print $1}')
-  awk -v s="$s" -v b="$bytes" -v f="$fast" -v g="$base" \
-    'BEGIN { printf "%-16s %10d %14.1f %14.1f %7.2fx\n", s, b, f / b, g / b, g / f }'
+  count() { grep -E ":$1\(" <<<"$ann" | head -1 | awk '{gsub(",","",$1); print $1}'; }
+  awk -v s="$run" -v b="$bytes" -v f="$(count $ours)" -v g="$(count $theirs)" \
+    'BEGIN { printf "%-22s %10d %14.1f %14.1f %7.2fx\n", s, b, f / b, g / b, g / f }'
 done
