@@ -2,10 +2,14 @@
 // stream, through BLoad on the headless PC with the file served from memory. Each input is
 // loaded twice: with the shell's far memory (the memory path) and with just too little for
 // the memory test (the file path). A fatal end (HeadlessExit) is a normal outcome.
-// Seeds: tests/fixtures/vectors/*.cmp1.
+// A "CMP1" file's expanded size is tied to the file's length (as in fuzz_lzh.cpp), so that
+// short inputs make fast runs; sizes above 64K, which the loader refuses at once, stay as
+// they are.
+// Seeds: tests/fixtures/vectors/*.cmp1 and shorter cuts of them, the demo documents.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "machine/headless.h"
@@ -33,6 +37,34 @@ void LoadOnce(const std::vector<PcMemoryFile>& files, uint32_t capacity, size_t 
     PcUseMemoryFiles(nullptr);
 }
 
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+bool HasMagic(const std::vector<uint8_t>& file, const char* magic) {
+    return file.size() >= 4 && std::memcmp(file.data(), magic, 4) == 0;
+}
+
+// The expanded size of a "CMP1" header (offset 6) brought within 32 bytes per file byte,
+// plus 256.
+void TieExpandedSize(std::vector<uint8_t>& file) {
+    if (file.size() < 10 || !HasMagic(file, "CMP1")) return;
+    uint32_t expanded = Le32(&file[6]);
+    auto room = static_cast<uint32_t>(32 * file.size() + 256);
+    if (expanded > 65535 || expanded <= room) return;
+    expanded %= room + 1;
+    for (int i = 0; i < 4; ++i) file[6 + i] = static_cast<uint8_t>(expanded >> (8 * i));
+}
+
+// Far memory for the output block (the size a container's header gives, or the file's own
+// length) and just too little beside it for the memory test, which asks for twice the
+// file's length: the load takes the file path.
+uint32_t JustTooLittle(const std::vector<uint8_t>& file) {
+    uint64_t output = file.size();
+    if (HasMagic(file, "CMP1")) output = file.size() >= 10 ? Le32(&file[6]) : 0;
+    if (HasMagic(file, "COMP")) output = file.size() >= 8 ? Le32(&file[4]) : 0;
+    uint64_t capacity = output + 2 * uint64_t{file.size()} - 1;
+    return capacity > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(capacity);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<PcMemoryFile> files(1);
     files[0].name = "FUZZ.SHL";
     files[0].bytes.assign(data, data + size);
+    TieExpandedSize(files[0].bytes);
     LoadOnce(files, FAR_HEAP_DEFAULT, size);
-    // Room for an output block of up to 64K and a little more than the file, never twice it.
-    LoadOnce(files, static_cast<uint32_t>(65536 + size + size / 2), size);
+    LoadOnce(files, JustTooLittle(files[0].bytes), size);
     HeadlessReset(FAR_HEAP_DEFAULT);
     return 0;
 }

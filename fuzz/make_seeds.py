@@ -31,6 +31,14 @@ for i, doc in enumerate(docs):
 for i, stream in enumerate(streams):
     write("bload", "stream%d" % i, stream)
     write("lzh", "stream%d" % i, stream)
+    # Shorter cuts, each with the share of the output its bytes stand for: short inputs make
+    # fast runs, and the decoder's targets tie the output size to the input's length.
+    method, expanded, packed = struct.unpack("<HII", stream[4:14])
+    for cut in (256, 2048):
+        if cut < packed:
+            header = b"CMP1" + struct.pack("<HII", method, cut * expanded // packed, cut)
+            write("bload", "stream%d-cut%d" % (i, cut), header + stream[14:14 + cut])
+            write("lzh", "stream%d-cut%d" % (i, cut), header + stream[14:14 + cut])
 for name, keys in {"arrows": b"\x1b[A\x1b[B\x1b[C\x1b[D", "ss3": b"\x1bOP\x1bOQ", "alt": b"\x1bn\x1b1",
                    "pages": b"\x1b[5~\x1b[6~\x1b[[A", "mods": b"\x1b[1;5A\x1b[1;3B", "text": b"12345\r"}.items():
     write("keydecode", name, keys)
