@@ -1,12 +1,15 @@
 // The LZH decoder. Its tables live in fixed, process-wide memory; nothing is allocated.
 //
 // The source and the sink keep the one-byte-at-a-time meaning of ReadSourceByte and WritePtr,
-// but the kinds are looked at once per decode: far memory on both sides (what BLoad uses) runs
-// an inner loop that reads and writes the memory directly, and every other kind goes through
-// ReadSourceByte and WritePtr byte by byte, in the order the bit reader asks for them.
+// but the kinds are looked at once per decode. A far-memory source (what BLoad uses) is read
+// up to 64 bits at a time and decoded through a prefix table (below); every other source goes
+// through ReadSourceByte byte by byte and walks the tree bit by bit, in the order the bit
+// reader asks for them. A far-memory sink is written directly, any other through WritePtr.
+#include <cstddef>
 #include <cstring>
 
 #include "resource/lzh.h"
+#include "resource/lzh_byte_order.h"
 #include "resource/lzh_tree.h"
 
 static_assert(offsetHigh[0] == 0 && offsetHigh[31] == 0 && offsetHigh[32] == 1 &&
@@ -63,6 +66,21 @@ struct CallBits {
     }
 };
 
+unsigned LzhReadSymbol(CallBits& bits) {
+    unsigned c = tree.child[LZH_ROOT];
+    while (c < LZH_NODES) c = tree.child[c + bits.NextBit()];
+    unsigned symbol = c - LZH_NODES;
+    LzhUpdateTree(tree, symbol);
+    return symbol;
+}
+
+unsigned LzhReadOffset(CallBits& bits) {
+    unsigned i = bits.NextByte();
+    unsigned v = offsetHigh[i];
+    for (unsigned n = offsetBits[i] - 2u; n > 0; --n) i = i * 2 + bits.NextBit();
+    return v * 64 + (i % 64);
+}
+
 // The same bit sequence read straight from far memory, up to 64 bits at a time. It never
 // touches a byte at or past packedSize, and it leaves the source slot where the one-byte
 // reader would have left it.
@@ -76,9 +94,7 @@ struct FarBits {
     // Brings count to 56 or more. Called with count <= 56.
     void Refill() {
         if (taken + 8 <= packedSize) {
-            uint64_t v;
-            std::memcpy(&v, data + taken, 8);
-            buffer |= __builtin_bswap64(v) >> count;
+            buffer |= LzhLoadBigEndian64(data + taken) >> count;
             taken += (63 - count) >> 3;
             count |= 56;
             return;
@@ -99,82 +115,252 @@ struct FarBits {
     }
 };
 
-unsigned LzhReadSymbol(CallBits& bits) {
-    unsigned c = tree.child[LZH_ROOT];
-    while (c < LZH_NODES) c = tree.child[c + bits.NextBit()];
-    unsigned symbol = c - LZH_NODES;
-    LzhUpdateTree(tree, symbol);
-    return symbol;
-}
+// The prefix table: for every value of the next LZH_PREFIX_BITS bits of the stream, the slot
+// that a walk from the root reaches with them and how many of them it takes (fewer where it
+// meets a leaf first). A symbol whose code is that short is found with one look-up; a longer
+// one goes on bit by bit from the slot reached.
+//
+// The table depends only on the child links of the slots that its walks read: the slots less
+// than LZH_PREFIX_BITS deep, which the table marks with their depth and their code. An
+// update's move trades the contents of two slots; the table changes only when one of them is
+// marked, and then only below that slot, so only the entries under its code are walked again
+// (after the marks below it are taken away, since its old contents move elsewhere). Most
+// moves trade light, deep nodes, and the table is left alone.
+constexpr unsigned LZH_PREFIX_BITS = 6;
+constexpr uint8_t LZH_UNMARKED = 0xFF;
 
-unsigned LzhReadOffset(CallBits& bits) {
-    unsigned i = bits.NextByte();
-    unsigned v = offsetHigh[i];
-    for (unsigned n = offsetBits[i] - 2u; n > 0; --n) i = i * 2 + bits.NextBit();
-    return v * 64 + (i % 64);
-}
+struct PrefixTable {
+    uint16_t entry[1u << LZH_PREFIX_BITS];  // slot reached | bits taken << 10
+    uint8_t depth[LZH_NODES];                // depth of a marked slot, else LZH_UNMARKED
+    uint8_t code[LZH_NODES];                 // the bits that lead to a marked slot
+};
+PrefixTable prefix;
 
-// LzhUpdateTree for the symbol whose walk just visited the slots path[0] (the root) to
-// end[-1] (its leaf). Until a node moves, the path is the chain of parent links, and reading
-// it instead keeps the loads of one level from waiting on the level below.
-__attribute__((always_inline)) inline void LzhUpdateAlong(unsigned symbol, const uint32_t* path, const uint32_t* end) {
-    if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT) {
-        LzhUpdateTree(tree, symbol);  // rebuilds first; the path is void then
+constexpr uint16_t PrefixEntry(unsigned slot, unsigned bits) { return static_cast<uint16_t>(slot | bits << 10); }
+
+// Marks the slots from slot (depth deep, reached by code) down to the table's depth and
+// writes the entries under code.
+void PrefixFill(unsigned slot, unsigned depth, unsigned code) {
+    if (depth == LZH_PREFIX_BITS) {
+        prefix.entry[code] = PrefixEntry(slot, depth);
         return;
     }
-    while (end != path) {
-        unsigned c = *--end;
-        unsigned k = ++tree.weight[c];
-        if (__builtin_expect(tree.weight[c + 1] < k, 0)) {
-            // A node moved: from here on only the parent links tell the way up.
-            for (c = tree.parent[LzhMoveUp(tree, c, k)]; c != 0; c = tree.parent[c]) {
-                k = ++tree.weight[c];
-                if (tree.weight[c + 1] < k) c = LzhMoveUp(tree, c, k);
-            }
-            return;
-        }
+    prefix.depth[slot] = static_cast<uint8_t>(depth);
+    prefix.code[slot] = static_cast<uint8_t>(code);
+    unsigned c = tree.child[slot];
+    if (c >= LZH_NODES) {
+        unsigned first = code << (LZH_PREFIX_BITS - depth);
+        unsigned n = 1u << (LZH_PREFIX_BITS - depth);
+        for (unsigned i = 0; i < n; ++i) prefix.entry[first + i] = PrefixEntry(slot, depth);
+        return;
+    }
+    PrefixFill(c, depth + 1, code << 1);
+    PrefixFill(c + 1, depth + 1, code << 1 | 1);
+}
+
+// Takes the marks away from slot and the marked slots below it.
+void PrefixUnmark(unsigned slot) {
+    if (prefix.depth[slot] == LZH_UNMARKED) return;
+    prefix.depth[slot] = LZH_UNMARKED;
+    unsigned c = tree.child[slot];
+    if (c < LZH_NODES) {
+        PrefixUnmark(c);
+        PrefixUnmark(c + 1);
     }
 }
 
-// The tree keeps the sibling property, so it is a Huffman tree of its weights; with every
-// weight at least 1 and the root at most 0x8000, no leaf lies deeper than 21 (a leaf at depth
-// d needs a root of at least Fibonacci(d + 2), and Fibonacci(24) > 0x8000). So a walk that
-// starts with 32 bits or more in the buffer cannot run out. Should it ever take more than it
-// had, it is done again bit by bit with refills, so the result is right either way.
-constexpr unsigned LZH_WALK_BITS = 32;
+void PrefixBuild() {
+    std::memset(prefix.depth, LZH_UNMARKED, sizeof prefix.depth);
+    PrefixFill(LZH_ROOT, 0, 0);
+}
 
-__attribute__((always_inline)) inline unsigned LzhReadSymbol(FarBits& bits) {
-    if (bits.count < LZH_WALK_BITS) bits.Refill();
-    uint32_t path[LZH_NODES];  // a walk only ever goes down to lighter, lower slots
-    uint32_t* end = path;
-    uint64_t buffer = bits.buffer;
-    *end++ = LZH_ROOT;
-    unsigned c = tree.child[LZH_ROOT];
+// The highest slot above c whose weight is w, for a node in slot c of weight w whose next
+// two slots weigh w as well: the same galloping search as LzhMoveUp.
+size_t LastOfWeight(size_t c, unsigned w) {
+    size_t lo = c + 2, hi;
+    for (size_t step = 1;; step <<= 1) {
+        if (lo + step >= LZH_NODES || tree.weight[lo + step] > w) {
+            hi = lo + step < LZH_NODES ? lo + step : LZH_NODES;
+            break;
+        }
+        lo += step;
+    }
+    while (hi - lo > 1) {
+        size_t mid = (lo + hi) / 2;
+        if (tree.weight[mid] <= w)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// The trade of LzhMoveUp: the node in slot c, of weight w, is counted and trades places with
+// the node in slot l, the last of the slots above it that weigh w.
+__attribute__((always_inline)) inline void Trade(size_t c, size_t l, unsigned w) {
+    // Every slot from c + 1 to l weighs w: the node from l comes down to c with its weight
+    // unchanged, and slot l takes the counted node.
+    tree.weight[l] = static_cast<uint16_t>(w + 1);
+    size_t i = tree.child[c];
+    size_t j = tree.child[l];
+    tree.child[l] = static_cast<uint16_t>(i);
+    tree.child[c] = static_cast<uint16_t>(j);
+    // The children's parent links, both for a pair of children; a leaf's one link is written
+    // twice instead, which saves a branch that no predictor gets right.
+    tree.parent[i] = static_cast<uint16_t>(l);
+    tree.parent[i + (i < LZH_NODES)] = static_cast<uint16_t>(l);
+    tree.parent[j] = static_cast<uint16_t>(c);
+    tree.parent[j + (j < LZH_NODES)] = static_cast<uint16_t>(c);
+}
+
+// Trade for two slots of which one at least is marked in the prefix table: the entries under
+// them are walked again.
+__attribute__((noinline)) void TradeMarked(size_t c, size_t l, unsigned w) {
+    unsigned depthC = prefix.depth[c], depthL = prefix.depth[l];
+    unsigned codeC = prefix.code[c], codeL = prefix.code[l];
+    PrefixUnmark(static_cast<unsigned>(c));
+    PrefixUnmark(static_cast<unsigned>(l));
+    Trade(c, l, w);
+    if (depthC != LZH_UNMARKED) PrefixFill(static_cast<unsigned>(c), depthC, codeC);
+    if (depthL != LZH_UNMARKED) PrefixFill(static_cast<unsigned>(l), depthL, codeL);
+}
+
+// LzhMoveUp for the node in slot c, whose weight w equals the next slot's, keeping the prefix
+// table in step. Returns the slot where the node now is.
+__attribute__((always_inline)) inline size_t MoveUp(size_t c, unsigned w) {
+    size_t l = c + 1;  // most often the run of equal weights ends there
+    if (tree.weight[c + 2] <= w) l = LastOfWeight(c, w);
+    if (__builtin_expect((prefix.depth[c] & prefix.depth[l]) != LZH_UNMARKED, 0))
+        TradeMarked(c, l, w);
+    else
+        Trade(c, l, w);
+    return l;
+}
+
+// Counts the node in slot and steps to its parent; returns false, with nothing changed, for
+// a node whose weight equals the next slot's, which has to move.
+__attribute__((always_inline)) inline bool CountStep(size_t& slot) {
+    unsigned w = tree.weight[slot];
+    if (__builtin_expect(w == tree.weight[slot + 1], 0)) return false;
+    tree.weight[slot] = static_cast<uint16_t>(w + 1);
+    slot = tree.parent[slot];
+    return true;
+}
+
+// The update of the tree for the symbol whose leaf is in slot, depth levels below the root.
+// Until a node moves, the walk up takes exactly depth steps, so it runs unrolled from the
+// case for that depth, without a test for the root at each level. From the first move on,
+// the levels left are not known in advance, and the plain loop goes on to the root.
+__attribute__((always_inline)) inline void CountPath(size_t slot, unsigned depth) {
+    switch (depth) {
+        // No code is longer than 21 bits (see LzhReadSymbol); a longer one would take the loop.
+    case 21:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 20:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 19:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 18:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 17:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 16:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 15:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 14:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 13:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 12:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 11:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 10:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 9:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 8:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 7:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 6:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 5:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 4:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 3:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 2:
+        if (!CountStep(slot)) break;
+        [[fallthrough]];
+    case 1:
+        if (!CountStep(slot)) break;
+        // slot is the root now, which never moves: the sentinel above it outweighs it.
+        ++tree.weight[LZH_ROOT];
+        return;
+    default:
+        break;
+    }
     do {
-        unsigned slot = c + static_cast<unsigned>(buffer >> 63);
-        buffer <<= 1;
-        *end++ = slot;
+        unsigned w = tree.weight[slot];
+        if (w == tree.weight[slot + 1])
+            slot = MoveUp(slot, w);
+        else
+            tree.weight[slot] = static_cast<uint16_t>(w + 1);
+        slot = tree.parent[slot];
+    } while (slot != 0);
+}
+
+// The symbol whose code starts at the top of the buffer, and the tree's update for it.
+__attribute__((always_inline)) inline unsigned LzhReadSymbol(FarBits& bits) {
+    if (bits.count < 32) bits.Refill();
+    unsigned e = prefix.entry[bits.buffer >> (64 - LZH_PREFIX_BITS)];
+    size_t slot = e & 0x3FF;
+    unsigned depth = e >> 10;
+    bits.buffer <<= depth;
+    bits.count -= depth;
+    unsigned c = tree.child[slot];
+    while (c < LZH_NODES) {
+        // A code longer than the table's bits. With every weight at least 1 and the root at
+        // most 0x8000, no leaf lies deeper than 21 (a leaf at depth d needs a root weight of
+        // at least Fibonacci(d + 2), and Fibonacci(24) > 0x8000); the refill does not rely
+        // on that.
+        if (__builtin_expect(bits.count == 0, 0)) bits.Refill();
+        slot = c + static_cast<size_t>(bits.buffer >> 63);
+        bits.buffer <<= 1;
+        --bits.count;
+        ++depth;
         c = tree.child[slot];
-    } while (c < LZH_NODES);
-    auto used = static_cast<unsigned>(end - path - 1);
-    if (__builtin_expect(used <= bits.count, 1)) {
-        bits.buffer = buffer;
-        bits.count -= used;
-    } else {
-        end = path;
-        *end++ = LZH_ROOT;
-        c = tree.child[LZH_ROOT];
-        do {
-            if (bits.count == 0) bits.Refill();
-            unsigned slot = c + static_cast<unsigned>(bits.buffer >> 63);
-            bits.buffer <<= 1;
-            --bits.count;
-            *end++ = slot;
-            c = tree.child[slot];
-        } while (c < LZH_NODES);
     }
     unsigned symbol = c - LZH_NODES;
-    LzhUpdateAlong(symbol, path, end);
+    if (__builtin_expect(tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT, 0)) {
+        LzhRebuildTree(tree);
+        PrefixBuild();
+        slot = tree.parent[LZH_NODES + symbol];
+        depth = 0;  // not known: the update takes the loop to the root
+    }
+    CountPath(slot, depth);
     return symbol;
 }
 
@@ -188,6 +374,12 @@ inline unsigned LzhReadOffset(FarBits& bits) {
     return offsetHigh[i] * 64u + (code & 63u);
 }
 
+void StartTree(CallBits&) { LzhInitTree(tree); }
+void StartTree(FarBits&) {
+    LzhInitTree(tree);
+    PrefixBuild();
+}
+
 struct CallSink {
     PtrSlot* sink;   // the caller's sink slot
     uint16_t kinds;  // the PtrKinds word
@@ -196,7 +388,7 @@ struct CallSink {
 
 template <class Bits, class Sink>
 uint32_t Decode(Bits& bits, Sink& out, uint32_t expandedSize) {
-    LzhInitTree(tree);
+    StartTree(bits);
     LzhStartWindow();
     unsigned writePos = LZH_START_POS;
     uint32_t produced = 0;
@@ -234,7 +426,7 @@ uint32_t Decode(Bits& bits, Sink& out, uint32_t expandedSize) {
 // there and the window is no longer kept (the next decode starts it afresh).
 template <class Bits>
 uint32_t DecodeToFar(Bits& bits, uint8_t* out, uint32_t expandedSize) {
-    LzhInitTree(tree);
+    StartTree(bits);
     LzhStartWindow();
     unsigned writePos = LZH_START_POS;
     uint32_t produced = 0;
