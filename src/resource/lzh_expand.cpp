@@ -126,7 +126,7 @@ struct FarBits {
 // marked, and then only below that slot, so only the entries under its code are walked again
 // (after the marks below it are taken away, since its old contents move elsewhere). Most
 // moves trade light, deep nodes, and the table is left alone.
-constexpr unsigned LZH_PREFIX_BITS = 6;
+constexpr unsigned LZH_PREFIX_BITS = 5;
 constexpr uint8_t LZH_UNMARKED = 0xFF;
 
 struct PrefixTable {
@@ -252,8 +252,9 @@ __attribute__((always_inline)) inline bool CountStep(size_t& slot) {
 // case for that depth, without a test for the root at each level. From the first move on,
 // the levels left are not known in advance, and the plain loop goes on to the root.
 __attribute__((always_inline)) inline void CountPath(size_t slot, unsigned depth) {
-    switch (depth) {
-        // No code is longer than 21 bits (see LzhReadSymbol); a longer one would take the loop.
+    // No code is longer than 21 bits (see LZH_LONGEST_CODE). The mask only tells the
+    // compiler that every value has a case, so that it leaves out a range test.
+    switch (depth & 31) {
     case 21:
         if (!CountStep(slot)) break;
         [[fallthrough]];
@@ -323,30 +324,28 @@ __attribute__((always_inline)) inline void CountPath(size_t slot, unsigned depth
         break;
     }
     do {
-        unsigned w = tree.weight[slot];
-        if (w == tree.weight[slot + 1])
-            slot = MoveUp(slot, w);
-        else
-            tree.weight[slot] = static_cast<uint16_t>(w + 1);
-        slot = tree.parent[slot];
+        if (!CountStep(slot)) slot = tree.parent[MoveUp(slot, tree.weight[slot])];
     } while (slot != 0);
 }
 
-// The symbol whose code starts at the top of the buffer, and the tree's update for it.
+// The tree keeps its nodes in order of weight with each pair of siblings side by side, so it
+// is a Huffman tree of its weights; with every weight at least 1 and the root at most 0x8000,
+// no leaf lies deeper than 21 (a leaf at depth d needs a root weight of at least
+// Fibonacci(d + 2), and Fibonacci(24) > 0x8000). An offset takes at most 8 + 6 bits.
+constexpr unsigned LZH_LONGEST_CODE = 21;
+constexpr unsigned LZH_LONGEST_OFFSET = 14;
+
+// The symbol whose code starts at the top of the buffer, and the tree's update for it. One
+// refill here covers the symbol and the offset that may follow it.
 __attribute__((always_inline)) inline unsigned LzhReadSymbol(FarBits& bits) {
-    if (bits.count < 32) bits.Refill();
+    if (bits.count < LZH_LONGEST_CODE + LZH_LONGEST_OFFSET) bits.Refill();
     unsigned e = prefix.entry[bits.buffer >> (64 - LZH_PREFIX_BITS)];
     size_t slot = e & 0x3FF;
     unsigned depth = e >> 10;
     bits.buffer <<= depth;
     bits.count -= depth;
     unsigned c = tree.child[slot];
-    while (c < LZH_NODES) {
-        // A code longer than the table's bits. With every weight at least 1 and the root at
-        // most 0x8000, no leaf lies deeper than 21 (a leaf at depth d needs a root weight of
-        // at least Fibonacci(d + 2), and Fibonacci(24) > 0x8000); the refill does not rely
-        // on that.
-        if (__builtin_expect(bits.count == 0, 0)) bits.Refill();
+    while (c < LZH_NODES) {  // a code longer than the table's bits
         slot = c + static_cast<size_t>(bits.buffer >> 63);
         bits.buffer <<= 1;
         --bits.count;
@@ -365,7 +364,6 @@ __attribute__((always_inline)) inline unsigned LzhReadSymbol(FarBits& bits) {
 }
 
 inline unsigned LzhReadOffset(FarBits& bits) {
-    if (bits.count < 14) bits.Refill();
     unsigned i = static_cast<unsigned>(bits.buffer >> 56);
     unsigned length = offsetBits[i] + 6u;  // the code of the upper 6 bits, then the lower 6
     unsigned code = static_cast<unsigned>(bits.buffer >> (64 - length));
@@ -448,31 +446,37 @@ uint32_t DecodeToFar(Bits& bits, uint8_t* out, uint32_t expandedSize) {
     }
     if (produced == expandedSize) return produced;
 
-    while (produced < expandedSize) {
+    uint8_t* to = out + produced;
+    uint8_t* const end = out + expandedSize;
+    // Up to here a copy may write 32 bytes whatever its length: the bytes past the copy are
+    // overwritten by the next items, and the block's end is never passed.
+    const uint8_t* const roomy = expandedSize >= 2 * 16 ? end - 2 * 16 : out;
+    while (to < end) {
         unsigned s = LzhReadSymbol(bits);
         if (s < 256) {
-            out[produced++] = static_cast<uint8_t>(s);
+            *to++ = static_cast<uint8_t>(s);
             continue;
         }
-        uint32_t distance = LzhReadOffset(bits) + 1;
-        uint32_t n = s - (256 - LZH_MIN_COPY);
-        uint8_t* to = out + produced;
+        size_t distance = LzhReadOffset(bits) + 1;
+        size_t n = s - (256 - LZH_MIN_COPY);
         const uint8_t* from = to - distance;
-        uint32_t room = expandedSize - produced;
-        if (n > room) n = room;  // see Decode
-        produced += n;
-        if (distance >= 8 && room >= LZH_MAX_COPY + 2) {
-            // Eight at a time: each group reads only bytes stored before it, and the last may
-            // run up to 7 bytes past the copy, which the next items overwrite, never past the
-            // block.
-            for (uint32_t k = 0; k < n; k += 8) std::memcpy(to + k, from + k, 8);
-        } else if (distance == 1) {
+        if (to <= roomy && distance >= 16) {
+            // Two groups of 16: each reads only bytes stored before it, since the copy's
+            // source starts 16 bytes or more before its first byte.
+            std::memcpy(to, from, 16);
+            std::memcpy(to + 16, from + 16, 16);
+            to += n;
+            continue;
+        }
+        if (n > static_cast<size_t>(end - to)) n = static_cast<size_t>(end - to);  // see Decode
+        if (distance == 1) {
             std::memset(to, *from, n);
         } else {
-            for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
+            for (size_t k = 0; k < n; ++k) to[k] = from[k];
         }
+        to += n;
     }
-    return produced;
+    return expandedSize;
 }
 
 template <class Bits>
