@@ -184,8 +184,9 @@ std::vector<uint8_t> GreedyPack(const uint8_t* data, size_t size) {
             head[h] = static_cast<int32_t>(inserted);
         }
     };
-    LzhTree tree;
-    LzhInitTree(tree);
+    // The tree of the plain decoder above, so that both yardsticks stay as they are whatever
+    // the shared tree code becomes.
+    InitTree();
     std::vector<uint8_t> out;
     uint32_t pending = 0;
     unsigned count = 0;
@@ -201,9 +202,9 @@ std::vector<uint8_t> GreedyPack(const uint8_t* data, size_t size) {
     auto putSymbol = [&](unsigned s) {
         uint32_t code = 0;
         unsigned length = 0;
-        for (unsigned c = tree.parent[s + LZH_NODES]; c != LZH_ROOT; c = tree.parent[c]) code |= (c & 1) << length++;
+        for (unsigned c = parent[s + LZH_NODES]; c != LZH_ROOT; c = parent[c]) code |= (c & 1) << length++;
         put(code, length);
-        LzhUpdateTree(tree, s);
+        UpdateTree(s);
     };
     size_t e = lead;
     while (e < text.size()) {

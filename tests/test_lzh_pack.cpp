@@ -2,6 +2,7 @@
 // decoder's window rules allow, at their edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -66,12 +67,10 @@ TEST(LzhPack, EveryInputComesBackExactly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string input = c.make();
-        for (LzhParse parse : {LZH_PARSE_GREEDY, LZH_PARSE_LAZY}) {
-            auto stream = LzhEncodeItems(LzhParseInput(Bytes(input), input.size(), parse));
-            EXPECT_EQ(Expanded(stream, input.size()), input) << "parse " << parse;
-        }
         auto packed = LzhPack(Bytes(input), input.size());
         EXPECT_EQ(Expanded(packed, input.size()), input);
+        // The stream is the parse's items, coded as they are.
+        EXPECT_EQ(LzhEncodeItems(LzhParseInput(Bytes(input), input.size())), packed);
     }
 }
 
@@ -120,11 +119,9 @@ TEST(LzhPack, CopiesAtTheWindowsEdges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (LzhParse parse : {LZH_PARSE_GREEDY, LZH_PARSE_LAZY}) {
-            auto items = LzhParseInput(Bytes(c.input), c.input.size(), parse);
-            EXPECT_TRUE(Facts(items).*c.fact);
-            EXPECT_EQ(Expanded(LzhEncodeItems(items), c.input.size()), c.input);
-        }
+        auto items = LzhParseInput(Bytes(c.input), c.input.size());
+        EXPECT_TRUE(Facts(items).*c.fact);
+        EXPECT_EQ(Expanded(LzhEncodeItems(items), c.input.size()), c.input);
     }
 }
 
@@ -134,20 +131,67 @@ TEST(LzhPack, NeverReadsWindowBytesThatADecodeHasNotWritten) {
     std::string junk = Random(5000, 6);
     for (std::string input : {std::string(40, ' ') + "x", std::string(29, ' ') + junk.substr(0, 40),
                               Text(300), std::string(4200, ' ')}) {
-        for (LzhParse parse : {LZH_PARSE_GREEDY, LZH_PARSE_LAZY}) {
-            auto items = LzhParseInput(Bytes(input), input.size(), parse);
-            EXPECT_FALSE(Facts(items).readsUnwritten);
-            EXPECT_EQ(Expanded(LzhEncodeItems(items), input.size()), input);
-        }
+        auto items = LzhParseInput(Bytes(input), input.size());
+        EXPECT_FALSE(Facts(items).readsUnwritten);
+        EXPECT_EQ(Expanded(LzhEncodeItems(items), input.size()), input);
     }
 }
 
-TEST(LzhPack, LazyMatchingBeatsGreedyOnText) {
-    std::string text = LicenseText();
-    auto greedy = LzhEncodeItems(LzhParseInput(Bytes(text), text.size(), LZH_PARSE_GREEDY));
-    auto lazy = LzhEncodeItems(LzhParseInput(Bytes(text), text.size(), LZH_PARSE_LAZY));
-    EXPECT_LT(lazy.size(), greedy.size());
-    EXPECT_EQ(LzhPack(Bytes(text), text.size()), lazy);
+// The plain greedy parse: at each position the longest match in the window (the decoder's
+// initial spaces included, the nearest among equals), else a literal.
+std::vector<LzhItem> GreedyItems(const std::string& input) {
+    std::string text = std::string(LZH_MAX_COPY, ' ') + input;
+    std::vector<LzhItem> items;
+    for (size_t e = LZH_MAX_COPY; e < text.size();) {
+        size_t limit = std::min<size_t>(LZH_MAX_COPY, text.size() - e), best = 0, bestDistance = 0;
+        for (size_t d = 1; d <= std::min<size_t>(LZH_WINDOW, e); ++d) {
+            size_t n = 0;
+            while (n < limit && text[e - d + n] == text[e + n]) ++n;
+            if (n > best) {
+                best = n;
+                bestDistance = d;
+            }
+        }
+        if (best >= LZH_MIN_COPY) {
+            items.push_back(LzhItem{static_cast<uint16_t>(best), static_cast<uint16_t>(bestDistance - 1)});
+            e += best;
+        } else {
+            items.push_back(LzhItem{0, static_cast<uint8_t>(text[e])});
+            ++e;
+        }
+    }
+    return items;
+}
+
+// Pricing each literal and copy by its code under the tree beats taking the longest match,
+// on text of every kind.
+TEST(LzhPack, TheCostBasedParseBeatsGreedyOnText) {
+    for (const std::string& text : {LicenseText(), Text(20000), LicenseText().substr(0, 2000)}) {
+        auto greedy = LzhEncodeItems(GreedyItems(text));
+        ASSERT_EQ(Expanded(greedy, text.size()), text);
+        auto packed = LzhPack(Bytes(text), text.size());
+        EXPECT_LT(packed.size(), greedy.size()) << text.substr(0, 40);
+    }
+}
+
+// A run of one byte is a literal and then copies of 30 bytes at offset 0, the last one
+// shorter: mixing in copies of other lengths, which cost the same bits while the tree is
+// young, would keep every length's code long.
+TEST(LzhPack, ARunOfOneByteIsOneLiteralAndLongestCopies) {
+    for (size_t n : {size_t{31}, size_t{1000}, size_t{50000}}) {
+        std::string run(n, '\xe5');
+        auto items = LzhParseInput(Bytes(run), run.size());
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items[0].length, 0);
+        for (size_t i = 1; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].value, 0) << "item " << i;
+            if (i + 1 < items.size()) {
+                EXPECT_EQ(items[i].length, LZH_MAX_COPY) << "item " << i;
+            }
+        }
+        EXPECT_EQ(items.size(), 1 + (n - 1 + LZH_MAX_COPY - 1) / LZH_MAX_COPY) << n;
+        EXPECT_EQ(Expanded(LzhEncodeItems(items), n), run);
+    }
 }
 
 }  // namespace

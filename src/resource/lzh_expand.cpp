@@ -174,45 +174,6 @@ void PrefixBuild() {
     PrefixFill(LZH_ROOT, 0, 0);
 }
 
-// The highest slot above c whose weight is w, for a node in slot c of weight w whose next
-// two slots weigh w as well: the same galloping search as LzhMoveUp.
-size_t LastOfWeight(size_t c, unsigned w) {
-    size_t lo = c + 2, hi;
-    for (size_t step = 1;; step <<= 1) {
-        if (lo + step >= LZH_NODES || tree.weight[lo + step] > w) {
-            hi = lo + step < LZH_NODES ? lo + step : LZH_NODES;
-            break;
-        }
-        lo += step;
-    }
-    while (hi - lo > 1) {
-        size_t mid = (lo + hi) / 2;
-        if (tree.weight[mid] <= w)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
-// The trade of LzhMoveUp: the node in slot c, of weight w, is counted and trades places with
-// the node in slot l, the last of the slots above it that weigh w.
-__attribute__((always_inline)) inline void Trade(size_t c, size_t l, unsigned w) {
-    // Every slot from c + 1 to l weighs w: the node from l comes down to c with its weight
-    // unchanged, and slot l takes the counted node.
-    tree.weight[l] = static_cast<uint16_t>(w + 1);
-    size_t i = tree.child[c];
-    size_t j = tree.child[l];
-    tree.child[l] = static_cast<uint16_t>(i);
-    tree.child[c] = static_cast<uint16_t>(j);
-    // The children's parent links, both for a pair of children; a leaf's one link is written
-    // twice instead, which saves a branch that no predictor gets right.
-    tree.parent[i] = static_cast<uint16_t>(l);
-    tree.parent[i + (i < LZH_NODES)] = static_cast<uint16_t>(l);
-    tree.parent[j] = static_cast<uint16_t>(c);
-    tree.parent[j + (j < LZH_NODES)] = static_cast<uint16_t>(c);
-}
-
 // Trade for two slots of which one at least is marked in the prefix table: the entries under
 // them are walked again.
 __attribute__((noinline)) void TradeMarked(size_t c, size_t l, unsigned w) {
@@ -220,20 +181,19 @@ __attribute__((noinline)) void TradeMarked(size_t c, size_t l, unsigned w) {
     unsigned codeC = prefix.code[c], codeL = prefix.code[l];
     PrefixUnmark(static_cast<unsigned>(c));
     PrefixUnmark(static_cast<unsigned>(l));
-    Trade(c, l, w);
+    LzhTrade(tree, c, l, w);
     if (depthC != LZH_UNMARKED) PrefixFill(static_cast<unsigned>(c), depthC, codeC);
     if (depthL != LZH_UNMARKED) PrefixFill(static_cast<unsigned>(l), depthL, codeL);
 }
 
-// LzhMoveUp for the node in slot c, whose weight w equals the next slot's, keeping the prefix
-// table in step. Returns the slot where the node now is.
+// The move of the update for the node in slot c, whose weight w equals the next slot's,
+// keeping the prefix table in step. Returns the slot where the node now is.
 __attribute__((always_inline)) inline size_t MoveUp(size_t c, unsigned w) {
-    size_t l = c + 1;  // most often the run of equal weights ends there
-    if (tree.weight[c + 2] <= w) l = LastOfWeight(c, w);
+    size_t l = LzhLastOfWeight(tree, c, w);
     if (__builtin_expect((prefix.depth[c] & prefix.depth[l]) != LZH_UNMARKED, 0))
         TradeMarked(c, l, w);
     else
-        Trade(c, l, w);
+        LzhTrade(tree, c, l, w);
     return l;
 }
 
@@ -328,11 +288,7 @@ __attribute__((always_inline)) inline void CountPath(size_t slot, unsigned depth
     } while (slot != 0);
 }
 
-// The tree keeps its nodes in order of weight with each pair of siblings side by side, so it
-// is a Huffman tree of its weights; with every weight at least 1 and the root at most 0x8000,
-// no leaf lies deeper than 21 (a leaf at depth d needs a root weight of at least
-// Fibonacci(d + 2), and Fibonacci(24) > 0x8000). An offset takes at most 8 + 6 bits.
-constexpr unsigned LZH_LONGEST_CODE = 21;
+// An offset takes at most 8 + 6 bits.
 constexpr unsigned LZH_LONGEST_OFFSET = 14;
 
 // The symbol whose code starts at the top of the buffer, and the tree's update for it. One

@@ -2,192 +2,284 @@
 // 4066 initial spaces come first (every earlier space offers the same bytes, only farther
 // away), and the 30 window positions that a decode starts without are left out entirely, so
 // that no copy can ever refer to them.
+//
+// The parse is cost-based: a shortest path over the positions of the input, in which a
+// literal costs the length of its symbol's code and a copy the length of its length symbol's
+// code plus the bits of its offset, all under the code tree as it stands. The tree adapts
+// with every symbol coded, so the input is parsed a block at a time: the prices are taken
+// from the tree, the cheapest path is found a little beyond the block, the items up to the
+// block's end are coded (which moves the tree on), and the next block starts from there with
+// fresh prices. Each item is coded once, as soon as it is chosen.
 #include "resource/lzh_pack.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "resource/lzh_byte_order.h"
 #include "resource/lzh_tree.h"
 
 namespace {
 
 constexpr uint32_t LEAD = LZH_MAX_COPY;  // initial spaces placed before the input
 constexpr uint32_t HASH_BITS = 15;
-constexpr uint8_t NOT_SEARCHED = 0xFF;
+// Candidates looked at per position, nearest first. Text finds its best matches early in a
+// chain; input that does not repeat much (machine code, tables) has long chains of candidates
+// that share four bytes and little more, and the limit bounds the time spent on them.
+constexpr unsigned CHAIN_LIMIT = 48;
+// Positions parsed with one set of prices. The tree moves little within a block of this
+// size; shorter blocks pack no smaller and cost more pricing.
+constexpr uint32_t BLOCK = 1024;
 
-// Longest-match search over hash chains of 3-byte prefixes, with each position's result kept
-// so that several parses of one input share the work.
+struct Match {
+    uint32_t length;    // bytes in common, LZH_MIN_COPY or more
+    uint32_t distance;  // 1 to LZH_WINDOW
+};
+
+// Matches over hash chains of 4-byte prefixes, and for the shortest copies the nearest
+// position that starts with the same 3 bytes. A 3-byte copy saves little over its literals,
+// and chains of 3-byte prefixes are long in text: most of their candidates end there.
 struct MatchFinder {
-    std::vector<uint8_t> text;      // LEAD spaces, the input, then 8 bytes of padding
-    uint32_t end;                   // LEAD + input size: the first position past the input
-    std::vector<uint16_t> back;     // distance to the previous position with the same prefix
-                                    // hash; 0 when there is none within the window
-    std::vector<uint8_t> length;    // best match length per position, NOT_SEARCHED until asked
-    std::vector<uint16_t> distance; // its distance back (1-4096)
+    std::vector<uint8_t> text;   // LEAD spaces, the input, then 8 bytes of padding
+    uint32_t end;                // LEAD + input size: the first position past the input
+    std::vector<int32_t> prev3;  // the nearest earlier position with the same 3-byte hash,
+                                 // or NONE
+    std::vector<int32_t> prev4;  // the same for 4-byte hashes: the links of the chains
+
+    // Below every position a window's length back from any other.
+    static constexpr int32_t NONE = -2 * static_cast<int32_t>(LZH_WINDOW);
 
     MatchFinder(const uint8_t* data, size_t size)
-        : text(LEAD + size + 8), end(static_cast<uint32_t>(LEAD + size)), back(end),
-          length(end, NOT_SEARCHED), distance(end) {
+        : text(LEAD + size + 8), end(static_cast<uint32_t>(LEAD + size)), prev3(end), prev4(end) {
         std::memset(text.data(), LZH_FILL, LEAD);
         if (size > 0) std::memcpy(text.data() + LEAD, data, size);
-        std::vector<uint32_t> head(size_t{1} << HASH_BITS, ~0u);
+        std::vector<int32_t> head3(size_t{1} << HASH_BITS, NONE), head4(size_t{1} << HASH_BITS, NONE);
         for (uint32_t e = 0; e + 2 < end; ++e) {
-            uint32_t h = Hash(e);
-            uint32_t q = head[h];
-            back[e] = static_cast<uint16_t>(q != ~0u && e - q <= LZH_WINDOW ? e - q : 0);
-            head[h] = e;
+            // Past the input's last bytes come the zeros of the padding: a prefix that runs
+            // into them only costs a false candidate, which Common sees through.
+            uint32_t key = uint32_t(text[e]) << 24 | uint32_t(text[e + 1]) << 16 | uint32_t(text[e + 2]) << 8;
+            uint32_t h3 = Hash(key), h4 = Hash(key | text[e + 3]);
+            prev3[e] = head3[h3];
+            head3[h3] = static_cast<int32_t>(e);
+            prev4[e] = head4[h4];
+            head4[h4] = static_cast<int32_t>(e);
         }
     }
 
-    uint32_t Hash(uint32_t e) const {
-        uint32_t key = uint32_t(text[e]) << 16 | uint32_t(text[e + 1]) << 8 | text[e + 2];
-        return (key * 2654435761u) >> (32 - HASH_BITS);
-    }
+    static uint32_t Hash(uint32_t key) { return (key * 2654435761u) >> (32 - HASH_BITS); }
 
-    // Bytes that positions a and b have in common, at most limit.
+    // Bytes that positions a and b have in common, at most limit (30 or fewer).
     uint32_t Common(uint32_t a, uint32_t b, uint32_t limit) const {
         uint32_t n = 0;
         while (n < limit) {
-            uint64_t x, y;
-            std::memcpy(&x, &text[a + n], 8);
-            std::memcpy(&y, &text[b + n], 8);
-            uint64_t diff = x ^ y;
-            if (diff != 0) return std::min(limit, n + (static_cast<uint32_t>(__builtin_ctzll(diff)) >> 3));
+            // Loaded first byte on top, the first difference is the top set bit of the xor.
+            uint64_t diff = LzhLoadBigEndian64(&text[a + n]) ^ LzhLoadBigEndian64(&text[b + n]);
+            if (diff != 0) return std::min(limit, n + (static_cast<uint32_t>(std::countl_zero(diff)) >> 3));
             n += 8;
         }
         return limit;
     }
 
-    // The longest match for position e (at least LZH_MIN_COPY bytes, else length 0), the
-    // nearest one among equals.
-    void Search(uint32_t e) {
-        uint32_t limit = std::min<uint32_t>(LZH_MAX_COPY, end - e);
-        uint32_t best = LZH_MIN_COPY - 1, bestDistance = 0;
-        if (limit >= LZH_MIN_COPY) {
-            uint32_t d = back[e];
-            while (d != 0 && d <= LZH_WINDOW) {
-                uint32_t p = e - d;
-                if (text[p + best] == text[e + best]) {
-                    uint32_t n = Common(p, e, limit);
-                    if (n > best) {
-                        best = n;
-                        bestDistance = d;
-                        if (n == limit) break;
-                    }
-                }
-                if (back[p] == 0) break;
-                d += back[p];
+    // The matches for position e of up to limit bytes: for each length that some earlier
+    // position offers, the nearest such position, as a list of strictly longer matches at
+    // growing distances. Returns how many were written to out.
+    unsigned Find(uint32_t e, uint32_t limit, Match* out) const {
+        const int32_t nearest = static_cast<int32_t>(e - LZH_WINDOW);  // the farthest a copy reaches
+        unsigned count = 0;
+        uint32_t best = LZH_MIN_COPY - 1;
+        int32_t p = prev3[e];
+        if (p >= nearest) {
+            uint32_t n = Common(static_cast<uint32_t>(p), e, limit);
+            if (n > best) {
+                best = n;
+                out[count++] = Match{n, e - static_cast<uint32_t>(p)};
+                if (n == limit) return count;
             }
         }
-        length[e] = static_cast<uint8_t>(bestDistance != 0 ? best : 0);
-        distance[e] = static_cast<uint16_t>(bestDistance);
-    }
-
-    uint32_t LengthAt(uint32_t e) {
-        if (length[e] == NOT_SEARCHED) Search(e);
-        return length[e];
+        // Every position with the same first 4 bytes has the same first 3, so the chain
+        // starts no nearer than that.
+        p = prev4[e];
+        for (unsigned candidates = CHAIN_LIMIT; p >= nearest && candidates > 0; --candidates) {
+            auto q = static_cast<uint32_t>(p);
+            if (text[q + best] == text[e + best]) {
+                uint32_t n = Common(q, e, limit);
+                if (n > best) {
+                    best = n;
+                    out[count++] = Match{n, e - q};
+                    if (n == limit) break;
+                }
+            }
+            p = prev4[q];
+        }
+        return count;
     }
 };
-
-std::vector<LzhItem> Parse(MatchFinder& finder, LzhParse parse) {
-    std::vector<LzhItem> items;
-    items.reserve((finder.end - LEAD) / 2 + 1);
-    uint32_t e = LEAD;
-    while (e < finder.end) {
-        uint32_t n = finder.LengthAt(e);
-        if (n != 0 && parse == LZH_PARSE_LAZY && n < LZH_MAX_COPY && e + 1 < finder.end &&
-            finder.LengthAt(e + 1) > n)
-            n = 0;  // the next position does better: this byte goes as a literal
-        if (n == 0) {
-            items.push_back(LzhItem{0, finder.text[e]});
-            ++e;
-        } else {
-            items.push_back(LzhItem{static_cast<uint16_t>(n), static_cast<uint16_t>(finder.distance[e] - 1)});
-            e += n;
-        }
-    }
-    return items;
-}
 
 // Bits in, most significant first, out as bytes.
 struct BitWriter {
     std::vector<uint8_t> bytes;
     uint64_t pending = 0;  // the low count bits wait to be written
-    unsigned count = 0;    // below 8 between calls
+    unsigned count = 0;    // below 32 between calls
 
-    // Appends the low n bits of value (n <= 32).
+    // Appends the low n bits of value (n <= 32; the bits above them must be 0).
     void Put(uint32_t value, unsigned n) {
-        pending = pending << n | (value & ((uint64_t{1} << n) - 1));
+        pending = pending << n | value;
         count += n;
-        while (count >= 8) {
-            count -= 8;
-            bytes.push_back(static_cast<uint8_t>(pending >> count));
+        if (count >= 32) {
+            count -= 32;
+            auto word = static_cast<uint32_t>(pending >> count);
+            uint8_t four[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                               static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+            bytes.insert(bytes.end(), four, four + 4);
         }
     }
     void Finish() {
-        if (count > 0) Put(0, 8 - count);
+        for (; count >= 8; count -= 8) bytes.push_back(static_cast<uint8_t>(pending >> (count - 8)));
+        if (count > 0) bytes.push_back(static_cast<uint8_t>(pending << (8 - count)));
+        count = 0;
     }
 };
 
 void PutSymbol(BitWriter& out, LzhTree& tree, unsigned symbol) {
-    // The code is the path from the root to the symbol's leaf. Walk it upwards from the leaf,
-    // where an odd slot is a 1-child, gathering the bits in words of 32, then write it root
-    // first. (A tree whose root weighs below 0x8000 is never even 32 deep.)
-    uint32_t words[(LZH_NODES + 31) / 32];
+    // The code is the path from the root to the symbol's leaf: walk it upwards from the leaf,
+    // where an odd slot is a 1-child, keeping the slots for the update.
+    unsigned path[LZH_LONGEST_CODE];
     unsigned depth = 0;
-    uint32_t word = 0;
+    uint32_t code = 0;
     for (unsigned c = tree.parent[LZH_NODES + symbol]; c != LZH_ROOT; c = tree.parent[c]) {
-        word |= (c & 1u) << (depth & 31);
-        if ((++depth & 31) == 0) {
-            words[depth / 32 - 1] = word;
-            word = 0;
-        }
+        path[depth] = c;
+        code |= (c & 1u) << depth;
+        ++depth;
     }
-    if (depth & 31) out.Put(word, depth & 31);
-    for (unsigned w = depth / 32; w > 0; --w) out.Put(words[w - 1], 32);
-    LzhUpdateTree(tree, symbol);
+    out.Put(code, depth);
+    if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT) {
+        LzhUpdateTree(tree, symbol);  // rebuilds first
+        return;
+    }
+    // Until a node moves the update goes up the path just walked, which saves reading the
+    // parent links again.
+    for (unsigned i = 0; i < depth; ++i) {
+        unsigned c = path[i];
+        unsigned w = tree.weight[c];
+        if (w == tree.weight[c + 1]) {
+            LzhCountFrom(tree, c);
+            return;
+        }
+        tree.weight[c] = static_cast<uint16_t>(w + 1);
+    }
+    ++tree.weight[LZH_ROOT];  // the sentinel above the root outweighs it: it never moves
 }
 
-}  // namespace
-
-std::vector<LzhItem> LzhParseInput(const uint8_t* data, size_t size, LzhParse parse) {
-    MatchFinder finder(data, size);
-    return Parse(finder, parse);
-}
-
-std::vector<uint8_t> LzhEncodeItems(const std::vector<LzhItem>& items) {
+void PutItem(BitWriter& out, LzhTree& tree, LzhItem item) {
     static_assert(LZH_SYMBOLS == 256 + LZH_MAX_COPY - LZH_MIN_COPY + 1);
+    if (item.length == 0) {
+        PutSymbol(out, tree, item.value & 0xFF);
+        return;
+    }
+    PutSymbol(out, tree, item.length + (256 - LZH_MIN_COPY));
+    unsigned high = (item.value >> 6) & 63;
+    out.Put(uint32_t{offsetCodes[high]} << 6 | (item.value & 63u), offsetCodeBits[high] + 6u);
+}
+
+// The length in bits of each symbol's code under the tree: the depth of its leaf.
+void SymbolPrices(const LzhTree& tree, uint32_t price[LZH_SYMBOLS]) {
+    // A parent always weighs more than its child and sits in a higher slot, so one pass down
+    // the slots sees every parent before its children.
+    uint8_t depth[LZH_NODES];
+    depth[LZH_ROOT] = 0;
+    for (unsigned s = LZH_ROOT; s-- > 0;) depth[s] = static_cast<uint8_t>(depth[tree.parent[s]] + 1);
+    for (unsigned symbol = 0; symbol < LZH_SYMBOLS; ++symbol) price[symbol] = depth[tree.parent[LZH_NODES + symbol]];
+}
+
+// Bits of a copy's offset (distance back minus 1): the code of its upper 6 bits, then 6 more.
+uint32_t OffsetPrice(uint32_t distance) { return offsetCodeBits[(distance - 1) >> 6] + 6u; }
+
+// How the cheapest path found so far reaches a position: its cost in bits and its last item.
+struct Arrival {
+    uint32_t cost;
+    LzhItem item;
+};
+
+// Parses and codes data; the items chosen go to items when it is not null.
+std::vector<uint8_t> Pack(const uint8_t* data, size_t size, std::vector<LzhItem>* items) {
+    MatchFinder finder(data, size);
     LzhTree tree;
     LzhInitTree(tree);
     BitWriter out;
-    out.bytes.reserve(items.size() + 16);
-    for (const LzhItem& item : items) {
-        if (item.length == 0) {
-            PutSymbol(out, tree, item.value & 0xFF);
-            continue;
+    out.bytes.reserve(size / 2 + 16);
+
+    uint32_t price[LZH_SYMBOLS];
+    std::vector<Arrival> arrivals(BLOCK + LZH_MAX_COPY + 1);
+    std::vector<LzhItem> path;
+    Match matches[LZH_MAX_COPY];
+    const uint32_t* copyPrice = price + (256 - LZH_MIN_COPY);  // by length
+
+    uint32_t pos = LEAD;
+    while (pos < finder.end) {
+        SymbolPrices(tree, price);
+        uint32_t parseEnd = std::min(pos + BLOCK + LZH_MAX_COPY, finder.end);
+        uint32_t n = parseEnd - pos;
+        arrivals[0].cost = 0;
+        for (uint32_t k = 1; k <= n; ++k) arrivals[k].cost = UINT32_MAX;
+        for (uint32_t k = 0; k < n; ++k) {
+            uint32_t e = pos + k;
+            uint32_t here = arrivals[k].cost;
+            uint8_t byte = finder.text[e];
+            uint32_t literal = here + price[byte];
+            if (literal < arrivals[k + 1].cost) arrivals[k + 1] = Arrival{literal, LzhItem{0, byte}};
+            uint32_t limit = std::min(LZH_MAX_COPY, n - k);
+            if (limit < LZH_MIN_COPY) continue;
+            unsigned found = finder.Find(e, limit, matches);
+            uint32_t length = LZH_MIN_COPY;
+            for (unsigned m = 0; m < found; ++m) {
+                uint32_t base = here + OffsetPrice(matches[m].distance);
+                auto offset = static_cast<uint16_t>(matches[m].distance - 1);
+                for (; length <= matches[m].length; ++length) {
+                    uint32_t cost = base + copyPrice[length];
+                    if (cost <= arrivals[k + length].cost)
+                        arrivals[k + length] = Arrival{cost, LzhItem{static_cast<uint16_t>(length), offset}};
+                }
+            }
         }
-        PutSymbol(out, tree, item.length + (256 - LZH_MIN_COPY));
-        unsigned high = (item.value >> 6) & 63;
-        out.Put(offsetCodes[high], offsetCodeBits[high]);
-        out.Put(item.value & 63, 6);
+        path.clear();
+        for (uint32_t k = n; k > 0;) {
+            LzhItem item = arrivals[k].item;
+            path.push_back(item);
+            k -= item.length == 0 ? 1 : item.length;
+        }
+        // Code the items up to the block's end (all of them at the end of the input).
+        uint32_t blockEnd = parseEnd == finder.end ? parseEnd : pos + BLOCK;
+        while (pos < blockEnd) {
+            LzhItem item = path.back();
+            path.pop_back();
+            PutItem(out, tree, item);
+            if (items != nullptr) items->push_back(item);
+            pos += item.length == 0 ? 1 : item.length;
+        }
     }
     out.Finish();
     return std::move(out.bytes);
 }
 
-std::vector<uint8_t> LzhPack(const uint8_t* data, size_t size) {
-    MatchFinder finder(data, size);
-    std::vector<LzhItem> lazyItems = Parse(finder, LZH_PARSE_LAZY);
-    std::vector<LzhItem> greedyItems = Parse(finder, LZH_PARSE_GREEDY);
-    std::vector<uint8_t> lazy = LzhEncodeItems(lazyItems);
-    bool same = lazyItems.size() == greedyItems.size() &&
-                std::equal(lazyItems.begin(), lazyItems.end(), greedyItems.begin(), [](LzhItem a, LzhItem b) {
-                    return a.length == b.length && a.value == b.value;
-                });
-    if (same) return lazy;
-    std::vector<uint8_t> greedy = LzhEncodeItems(greedyItems);
-    return greedy.size() < lazy.size() ? greedy : lazy;
+}  // namespace
+
+std::vector<LzhItem> LzhParseInput(const uint8_t* data, size_t size) {
+    std::vector<LzhItem> items;
+    Pack(data, size, &items);
+    return items;
 }
+
+std::vector<uint8_t> LzhEncodeItems(const std::vector<LzhItem>& items) {
+    LzhTree tree;
+    LzhInitTree(tree);
+    BitWriter out;
+    out.bytes.reserve(items.size() + 16);
+    for (const LzhItem& item : items) PutItem(out, tree, item);
+    out.Finish();
+    return std::move(out.bytes);
+}
+
+std::vector<uint8_t> LzhPack(const uint8_t* data, size_t size) { return Pack(data, size, nullptr); }
 
 std::vector<uint8_t> LzhPackContainer(const uint8_t* data, size_t size) {
     std::vector<uint8_t> stream = LzhPack(data, size);

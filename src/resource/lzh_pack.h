@@ -12,23 +12,17 @@ struct LzhItem {
     uint16_t value;   ///< the literal byte, or the copy's offset: distance back minus 1 (0-4095)
 };
 
-/// How the input is split into items.
-enum LzhParse {
-    LZH_PARSE_GREEDY,  ///< take the longest match at each position
-    LZH_PARSE_LAZY,    ///< emit a literal instead when the next position has a longer match
-};
-
-/// Splits data into items. Matches are searched over the whole window, the decoder's initial
-/// spaces included, and never reach the window bytes that the decoder has not written yet;
-/// among matches of equal length the nearest is taken.
-std::vector<LzhItem> LzhParseInput(const uint8_t* data, size_t size, LzhParse parse);
+/// The items that LzhPack encodes for data: a cost-based parse, which splits the input into
+/// the literals and copies that cost the fewest bits under the code tree as it stands when
+/// they are coded. Copies reach over the whole window, the decoder's initial spaces included,
+/// and never the window bytes that a decode has not written yet.
+std::vector<LzhItem> LzhParseInput(const uint8_t* data, size_t size);
 
 /// Encodes items as an LZH stream, the last byte filled up with zero bits. The items are not
 /// checked: a copy may reach anything that the decoder's window would hold.
 std::vector<uint8_t> LzhEncodeItems(const std::vector<LzhItem>& items);
 
-/// The stream for data: the lazy and the greedy parse are both encoded and the smaller wins
-/// (the lazy one on a tie), so the result is never larger than the greedy stream.
+/// The stream for data: LzhParseInput's items, encoded as they are chosen.
 std::vector<uint8_t> LzhPack(const uint8_t* data, size_t size);
 
 /// A whole "CMP1" container (method 2) holding LzhPack's stream for data. size must not

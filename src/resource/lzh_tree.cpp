@@ -46,3 +46,26 @@ void LzhRebuildTree(LzhTree& tree) {
         if (c < LZH_NODES) tree.parent[c + 1] = static_cast<uint16_t>(i);
     }
 }
+
+size_t LzhLastOfWeightFar(const LzhTree& tree, size_t c, unsigned w) {
+    // Gallop up from c + 2, then halve back: the same slot as a step-by-step search, without
+    // walking the long runs of equal weights (the 284 leaves of weight 1 at the start, for
+    // one).
+    size_t lo = c + 2;  // weight w
+    size_t hi;          // weight above w
+    for (size_t step = 1;; step <<= 1) {
+        if (lo + step >= LZH_NODES || tree.weight[lo + step] > w) {
+            hi = lo + step < LZH_NODES ? lo + step : LZH_NODES;
+            break;
+        }
+        lo += step;
+    }
+    while (hi - lo > 1) {
+        size_t mid = (lo + hi) / 2;
+        if (tree.weight[mid] <= w)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "resource/lzh.h"
@@ -22,56 +23,62 @@ void LzhInitTree(LzhTree& tree);
 /// goes above every node of equal weight.
 void LzhRebuildTree(LzhTree& tree);
 
-/// The move of the update: the node in slot c, whose weight has just become k while the
-/// next slot's is still below k, trades places with the highest slot whose weight is below k.
-/// Returns that slot, where the node now is.
-inline unsigned LzhMoveUp(LzhTree& tree, unsigned c, unsigned k) {
-    // Slots above c are sorted by weight, and the sentinel at 567 is above every k, so the
-    // highest slot below k is found by galloping up from c + 1 and halving back: the same
-    // slot as a step-by-step search, without walking the long runs of equal weights (the 284
-    // leaves of weight 1 at the start, for one).
-    unsigned lo = c + 1;  // weight below k
-    unsigned hi;          // weight k or more
-    for (unsigned step = 1;; step <<= 1) {
-        if (lo + step >= LZH_NODES || tree.weight[lo + step] >= k) {
-            hi = lo + step < LZH_NODES ? lo + step : LZH_NODES;
-            break;
-        }
-        lo += step;
-    }
-    while (hi - lo > 1) {
-        unsigned mid = (lo + hi) / 2;
-        if (tree.weight[mid] < k)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    unsigned l = lo;
-    tree.weight[c] = tree.weight[l];
-    tree.weight[l] = static_cast<uint16_t>(k);
-    unsigned i = tree.child[c];
-    tree.parent[i] = static_cast<uint16_t>(l);
-    if (i < LZH_NODES) tree.parent[i + 1] = static_cast<uint16_t>(l);
-    unsigned j = tree.child[l];
-    tree.child[l] = static_cast<uint16_t>(i);
-    tree.parent[j] = static_cast<uint16_t>(c);
-    if (j < LZH_NODES) tree.parent[j + 1] = static_cast<uint16_t>(c);
-    tree.child[c] = static_cast<uint16_t>(j);
-    return l;
+/// The slot that the node in slot c moves to when its weight w is counted while the next slot
+/// weighs w too: the highest slot whose weight is still w. Slots above c are sorted by weight
+/// and the sentinel at 567 outweighs every node, so the search always ends.
+size_t LzhLastOfWeightFar(const LzhTree& tree, size_t c, unsigned w);
+inline size_t LzhLastOfWeight(const LzhTree& tree, size_t c, unsigned w) {
+    // Most often the run of equal weights ends with the next slot.
+    return tree.weight[c + 2] > w ? c + 1 : LzhLastOfWeightFar(tree, c, w);
 }
 
-/// Counts one more occurrence of symbol (0-283): rebuilds first when the root has reached
-/// LZH_WEIGHT_LIMIT, then adds one to each node from the symbol's leaf to the root, moving a
-/// node up past the slots whose weight has fallen below its own, to the highest of them.
-inline void LzhUpdateTree(LzhTree& tree, unsigned symbol) {
-    if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT) LzhRebuildTree(tree);
-    unsigned c = tree.parent[LZH_NODES + symbol];
+/// The move of the update: the node in slot c, of weight w, is counted and trades places with
+/// the node in slot l, the last of the slots above it that weigh w.
+inline void LzhTrade(LzhTree& tree, size_t c, size_t l, unsigned w) {
+    // Every slot from c + 1 to l weighs w: the node from l comes down to c with its weight
+    // unchanged, and slot l takes the counted node.
+    tree.weight[l] = static_cast<uint16_t>(w + 1);
+    size_t i = tree.child[c];
+    size_t j = tree.child[l];
+    tree.child[l] = static_cast<uint16_t>(i);
+    tree.child[c] = static_cast<uint16_t>(j);
+    // The children's parent links, both of a pair of children; a leaf's one link is written
+    // twice instead, which saves a branch that no predictor gets right.
+    tree.parent[i] = static_cast<uint16_t>(l);
+    tree.parent[i + (i < LZH_NODES)] = static_cast<uint16_t>(l);
+    tree.parent[j] = static_cast<uint16_t>(c);
+    tree.parent[j + (j < LZH_NODES)] = static_cast<uint16_t>(c);
+}
+
+/// The part of the update from the node in slot c up: adds one to each node from c to the
+/// root, moving a node whose weight equals the next slot's up past every slot of its weight,
+/// to the highest of them, before it is counted.
+inline void LzhCountFrom(LzhTree& tree, size_t c) {
     do {
-        unsigned k = ++tree.weight[c];
-        if (tree.weight[c + 1] < k) c = LzhMoveUp(tree, c, k);
+        unsigned w = tree.weight[c];
+        if (w == tree.weight[c + 1]) {
+            size_t l = LzhLastOfWeight(tree, c, w);
+            LzhTrade(tree, c, l, w);
+            c = l;
+        } else {
+            tree.weight[c] = static_cast<uint16_t>(w + 1);
+        }
         c = tree.parent[c];
     } while (c != 0);
 }
+
+/// Counts one more occurrence of symbol (0-283): rebuilds first when the root has reached
+/// LZH_WEIGHT_LIMIT, then counts the symbol's leaf and every node above it.
+inline void LzhUpdateTree(LzhTree& tree, unsigned symbol) {
+    if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT) LzhRebuildTree(tree);
+    LzhCountFrom(tree, tree.parent[LZH_NODES + symbol]);
+}
+
+/// The longest code the tree can give. The tree keeps its nodes in order of weight with each
+/// pair of siblings side by side, so it is a Huffman tree of its weights; with every weight at
+/// least 1 and the root at most 0x8000, no leaf lies deeper than 21 (a leaf at depth d needs
+/// a root weight of at least Fibonacci(d + 2), and Fibonacci(24) > 0x8000).
+constexpr unsigned LZH_LONGEST_CODE = 21;
 
 /// Bits in the code of upper offset value v (0-63): 3 for 0, 4 for 1-3, 5 for 4-11, 6 for
 /// 12-23, 7 for 24-47, 8 for 48-63.
