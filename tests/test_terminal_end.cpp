@@ -96,8 +96,8 @@ TEST(SystemSeam, FaultsToldFromSentSignals) {
 #ifdef SI_TKILL
         {"tkill", SI_TKILL, false},
 #endif
-#ifdef SI_KERNEL
-        {"kernel", SI_KERNEL, false},
+#ifdef TEXTSHELL_OS_LINUX
+        {"kernel", SI_KERNEL, false},  // Linux's own code for a signal the kernel sent
 #endif
     };
     for (const Case& c : cases) {
