@@ -182,6 +182,64 @@ TEST_F(PrintDialogueRun, KeysWhilePrintingAreSwallowed) {
     EXPECT_EQ(ScreensShown().back(), "menu");
 }
 
+// A job that does not arrive whole is never reported done: the problem screen comes up, from
+// which the user can print again.
+struct FailedJobCase {
+    const char* what;
+    HeadlessPrinterTrouble trouble;
+    int bytes;                      ///< the trouble's byte count
+    int taken;                      ///< bytes of the failed job that the printer took
+    std::vector<std::string> jobs;  ///< the failed job's entries, then the job printed again
+};
+
+class FailedOrderForm : public PrintDialogueRun, public ::testing::WithParamInterface<FailedJobCase> {};
+
+TEST_P(FailedOrderForm, GivesTheProblemScreenAndCanBePrintedAgain) {
+    const FailedJobCase& c = GetParam();
+    HeadlessSetPrinterTrouble(c.trouble, c.bytes);
+    // Enter on the problem screen leads back to the confirmation; Enter there prints again.
+    Run({'4', '2', ENTER, ENTER, ENTER, 'k'});
+    EXPECT_EQ(ScreensShown(), (std::vector<std::string>{"title", "menu", "options", "confirm order", "problem",
+                                                         "confirm order", "done", "menu"}));
+    EXPECT_EQ(HeadlessPrinterBytes(), ORDER_PRINTED.substr(0, static_cast<size_t>(c.taken)) + ORDER_PRINTED);
+    EXPECT_EQ(HeadlessPrinterJobs(), c.jobs);
+    EXPECT_EQ(HeadlessPrinterStatusReads(), 2);
+}
+
+const std::vector<std::string> FAILED_THEN_PRINTED = {"begin", "end", "begin", "end"};
+const int ORDER_BYTES = static_cast<int>(ORDER_PRINTED.size());
+
+INSTANTIATE_TEST_SUITE_P(
+    Troubles, FailedOrderForm,
+    ::testing::Values(
+        FailedJobCase{"job_refused", HEADLESS_PRINTER_REFUSES_JOB, 0, 0, {"refused", "begin", "end"}},
+        FailedJobCase{"fails_at_the_first_byte", HEADLESS_PRINTER_FAILS, 0, 0, FAILED_THEN_PRINTED},
+        FailedJobCase{"fails_within_a_line", HEADLESS_PRINTER_FAILS, 90, 90, FAILED_THEN_PRINTED},
+        FailedJobCase{"fails_at_the_last_byte", HEADLESS_PRINTER_FAILS, ORDER_BYTES - 1, ORDER_BYTES - 1,
+                      FAILED_THEN_PRINTED},
+        FailedJobCase{"job_rejected_at_its_end", HEADLESS_PRINTER_REJECTS_JOB, 0, ORDER_BYTES, FAILED_THEN_PRINTED}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
+TEST_F(PrintDialogueRun, AManualThatFailsInItsSecondDocumentIsNotPrintedOn) {
+    const int taken = static_cast<int>(MENU_PRINTED.size()) + 8;
+    HeadlessSetPrinterTrouble(HEADLESS_PRINTER_FAILS, taken);
+    Run({'4', '1', ENTER, ENTER, ENTER, 'k'});
+    EXPECT_EQ(ScreensShown(), (std::vector<std::string>{"title", "menu", "options", "confirm manual", "banner", "problem",
+                                                         "confirm manual", "banner", "done", "menu"}));
+    EXPECT_EQ(HeadlessPrinterBytes(), MANUAL_PRINTED.substr(0, static_cast<size_t>(taken)) + MANUAL_PRINTED);
+    EXPECT_EQ(HeadlessPrinterJobs(), FAILED_THEN_PRINTED);
+}
+
+TEST_F(PrintDialogueRun, EscStopsAJobWhosePrinterTakesNothing) {
+    HeadlessSetPrinterTrouble(HEADLESS_PRINTER_STALLS, 90);
+    // While the printer takes nothing, 'x' is swallowed and Esc stops the job: back to the
+    // menu, with neither the done screen nor the problem screen.
+    Run({'4', '2', ENTER, 'x', ESC});
+    EXPECT_EQ(ScreensShown(), (std::vector<std::string>{"title", "menu", "options", "confirm order", "menu"}));
+    EXPECT_EQ(HeadlessPrinterBytes(), ORDER_PRINTED.substr(0, 90));
+    EXPECT_EQ(HeadlessPrinterJobs(), (std::vector<std::string>{"begin", "end"}));
+}
+
 struct ReadyCase {
     uint8_t status;
     int ready;

@@ -254,6 +254,66 @@ TEST_F(Printer, AWindowWithoutRoomEndsInsteadOfPrintingEmptyLinesForEver) {
     }
 }
 
+// What the printer takes of a two-page document, whole.
+const std::string TWO_PAGES = "One\r\n^EP\r\nTwo\r\n^EP\r";
+const std::string TWO_PAGES_PRINTED = HEADING + Line("One ") + SAME_SHEET + Line("Two ") + FF;
+
+TEST_F(Printer, APrinterThatTakesFewBytesAtATimeGetsThemAllInOrder) {
+    Print(TWO_PAGES);
+    const int polls = HeadlessPolls();
+    for (int each : {1, 3, 64}) {
+        SCOPED_TRACE(each);
+        HeadlessReset();
+        HeadlessSetPrinterTrouble(HEADLESS_PRINTER_SLOW, each);
+        RunEnd end = Print(TWO_PAGES);
+        ASSERT_EQ(end.kind, RunEnd::RETURNED);
+        EXPECT_EQ(end.code, PRINT_DONE);
+        EXPECT_EQ(HeadlessPrinterBytes(), TWO_PAGES_PRINTED);
+        EXPECT_EQ(HeadlessPolls(), polls);  // one before each step, as with a printer that takes all
+    }
+}
+
+// A printer that fails, at the first byte, within the heading, within a line or at the last
+// byte: printing stops there with PRINT_FAILED, and nothing more is sent.
+TEST_F(Printer, APrinterThatFailsStopsPrintingAtOnce) {
+    const size_t whole = TWO_PAGES_PRINTED.size();
+    for (size_t taken : {size_t{0}, size_t{10}, HEADING.size() + 3, whole - 1}) {
+        SCOPED_TRACE(taken);
+        HeadlessReset();
+        HeadlessSetPrinterTrouble(HEADLESS_PRINTER_FAILS, static_cast<int>(taken));
+        RunEnd end = Print(TWO_PAGES);
+        ASSERT_EQ(end.kind, RunEnd::RETURNED);
+        EXPECT_EQ(end.code, PRINT_FAILED);
+        EXPECT_EQ(HeadlessPrinterBytes(), TWO_PAGES_PRINTED.substr(0, taken));
+    }
+}
+
+// A printer that stops taking bytes holds printing up, but not the keyboard: while it waits,
+// keys other than Esc are swallowed and Esc stops printing. Also when only the last form feed
+// is left: a document is done only once the printer has taken all of it.
+TEST_F(Printer, EscStopsAPrinterThatTakesNothing) {
+    const size_t whole = TWO_PAGES_PRINTED.size();
+    for (size_t taken : {size_t{0}, HEADING.size() + 3, whole - 1}) {
+        SCOPED_TRACE(taken);
+        HeadlessReset();
+        HeadlessSetPrinterTrouble(HEADLESS_PRINTER_STALLS, static_cast<int>(taken));
+        HeadlessScriptKeys({'x', 0, 72, ESC});  // arriving one by one while the printer waits
+        RunEnd end = Print(TWO_PAGES);
+        ASSERT_EQ(end.kind, RunEnd::RETURNED);
+        EXPECT_EQ(end.code, PRINT_STOPPED);
+        EXPECT_EQ(HeadlessPrinterBytes(), TWO_PAGES_PRINTED.substr(0, taken));
+        EXPECT_EQ(HeadlessScriptLeft(), 0);
+        EXPECT_EQ(PcQueuedKeys(), 0);
+    }
+}
+
+TEST_F(Printer, APrinterThatTakesNothingIsWaitedForWithoutEnd) {
+    HeadlessSetPrinterTrouble(HEADLESS_PRINTER_STALLS, static_cast<int>(TWO_PAGES_PRINTED.size()) - 1);
+    // No key ever comes: the headless PC reports the wait that would never end.
+    RunEnd end = Print(TWO_PAGES);
+    EXPECT_EQ(end.kind, RunEnd::KEYS_EXHAUSTED);
+}
+
 TEST_F(Printer, FormFeedIsTheSingleByte12) {
     RunHeadless([] {
         PrinterFormFeed();

@@ -2,8 +2,14 @@
 // BIOS status built from a port's status, and jobs written to files and FIFOs.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -179,74 +185,192 @@ TEST(PrinterText, EveryUpperByteGivesOneCharacter) {
 class PrinterFiles : public ::testing::Test {
 protected:
     TempDir dir;
+    /// Writes text with DeviceWrite until it is all taken or a write takes none or fails;
+    /// returns the last result (count taken, 0 or -1) and the bytes taken in taken.
+    static int WriteAll(int fd, const std::string& text, size_t* taken = nullptr) {
+        size_t done = 0;
+        int last = 0;
+        while (done < text.size()) {
+            last = DeviceWrite(fd, reinterpret_cast<const uint8_t*>(text.data()) + done,
+                               static_cast<int>(text.size() - done));
+            if (last <= 0) break;
+            done += static_cast<size_t>(last);
+        }
+        if (taken != nullptr) *taken = done;
+        return last;
+    }
+    /// Checks path as a file printer; returns the status, keeping the descriptor in fd.
+    static uint8_t Check(const std::string& path, int& fd) { return DeviceCheck(PRINTER_FILE, path, &fd); }
 };
 
 TEST_F(PrinterFiles, AFileIsReadyWhenItCanBeOpenedForAppending) {
-    EXPECT_EQ(DevicePrinterStatus(PRINTER_FILE, "manual.prn"), 0x90);
+    int fd = -2;
+    EXPECT_EQ(Check("manual.prn", fd), 0x90);
+    EXPECT_EQ(fd, -1);  // nothing to keep: the job creates the file
     EXPECT_NE(access("manual.prn", F_OK), 0) << "the status check created the file";
     WriteFile("existing.prn", "kept");
-    EXPECT_EQ(DevicePrinterStatus(PRINTER_FILE, "existing.prn"), 0x90);
-    EXPECT_EQ(ReadFile("existing.prn"), "kept");
+    EXPECT_EQ(Check("existing.prn", fd), 0x90);
+    ASSERT_GE(fd, 0);  // kept for the job
+    EXPECT_EQ(WriteAll(fd, "more"), 4);
+    EXPECT_TRUE(DeviceClose(fd));
+    EXPECT_EQ(ReadFile("existing.prn"), "keptmore");
 }
 
 TEST_F(PrinterFiles, WhatCannotBeOpenedIsNotReady) {
     ASSERT_EQ(mkdir("folder", 0755), 0);
-    EXPECT_EQ(DevicePrinterStatus(PRINTER_FILE, "folder"), PRINTER_UNREACHABLE);
-    EXPECT_EQ(DevicePrinterStatus(PRINTER_FILE, "missing/manual.prn"), PRINTER_UNREACHABLE);
-    // A FIFO that nobody reads: not ready, and the check does not wait for a reader.
+    int fd = -2;
+    EXPECT_EQ(Check("folder", fd), PRINTER_UNREACHABLE);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(Check("missing/manual.prn", fd), PRINTER_UNREACHABLE);
+    EXPECT_EQ(fd, -1);
+    // A FIFO that nobody reads: not ready, and neither the check nor a job waits for a reader.
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
-    EXPECT_EQ(DevicePrinterStatus(PRINTER_FILE, "fifo"), PRINTER_UNREACHABLE);
+    EXPECT_EQ(Check("fifo", fd), PRINTER_UNREACHABLE);
+    EXPECT_EQ(fd, -1);
     EXPECT_EQ(DeviceOpen("fifo"), -1);
 }
 
 TEST_F(PrinterFiles, APortThatCannotBeReadTimesOut) {
-    EXPECT_EQ(DevicePrinterStatus(PRINTER_PARALLEL, "missing/lp0"), 0x49);
-    EXPECT_EQ(DevicePrinterStatus(PRINTER_USB, "missing/lp0"), 0x09);
-    // A file is no printer port: its status cannot be read either.
+    int fd = -2;
+    EXPECT_EQ(DeviceCheck(PRINTER_PARALLEL, "missing/lp0", &fd), 0x49);
+    EXPECT_EQ(DeviceCheck(PRINTER_USB, "missing/lp0", &fd), 0x09);
+    // A file is no printer port: its status cannot be read either, and nothing is kept.
     WriteFile("lp0", "");
-    EXPECT_EQ(DevicePrinterStatus(PRINTER_PARALLEL, "lp0"), 0x49);
+    EXPECT_EQ(DeviceCheck(PRINTER_PARALLEL, "lp0", &fd), 0x49);
+    EXPECT_EQ(fd, -1);
 }
 
 TEST_F(PrinterFiles, AJobAppendsEveryByteInOrder) {
     WriteFile("manual.prn", "earlier job\f");
     int fd = DeviceOpen("manual.prn");
     ASSERT_GE(fd, 0);
+    EXPECT_EQ(DeviceJobStart(fd), 12);
     const std::string first("\r\n\r\n      ---\r\n", 15);
     const std::string second("\x00\xff\xb3%s\f", 6);
-    EXPECT_TRUE(DeviceWrite(fd, reinterpret_cast<const uint8_t*>(first.data()), static_cast<int>(first.size())));
+    EXPECT_EQ(WriteAll(fd, first), 15);
     // Unbuffered: the bytes are in the file before the job ends.
     EXPECT_EQ(ReadFile("manual.prn"), "earlier job\f" + first);
-    EXPECT_TRUE(DeviceWrite(fd, reinterpret_cast<const uint8_t*>(second.data()), static_cast<int>(second.size())));
-    DeviceClose(fd);
+    EXPECT_EQ(WriteAll(fd, second), 6);
+    EXPECT_TRUE(DeviceClose(fd));
     EXPECT_EQ(ReadFile("manual.prn"), "earlier job\f" + first + second);
 }
 
 TEST_F(PrinterFiles, AMissingFileIsCreated) {
     int fd = DeviceOpen("new.prn");
     ASSERT_GE(fd, 0);
-    EXPECT_TRUE(DeviceWrite(fd, reinterpret_cast<const uint8_t*>("x"), 1));
-    DeviceClose(fd);
+    EXPECT_EQ(DeviceJobStart(fd), 0);
+    EXPECT_EQ(WriteAll(fd, "x"), 1);
+    EXPECT_TRUE(DeviceClose(fd));
     EXPECT_EQ(ReadFile("new.prn"), "x");
 }
 
-TEST_F(PrinterFiles, AFifoWhoseReaderWentAwayFailsTheWriteOnly) {
-    struct sigaction before {};
-    sigaction(SIGPIPE, nullptr, &before);
+// The check opens a FIFO that has a reader and keeps it open for the job: a reader that
+// reads until end of file (cat fifo > out) sees the one end, after the job.
+TEST_F(PrinterFiles, TheCheckKeepsAFifoOpenForTheJob) {
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    int reader = open("fifo", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int fd = -1;
+    ASSERT_EQ(Check("fifo", fd), 0x90);
+    ASSERT_GE(fd, 0);
+    char got[16] = {};
+    errno = 0;
+    EXPECT_EQ(read(reader, got, sizeof got), -1) << "the reader saw the end of file after the check";
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_EQ(DeviceJobStart(fd), -1);  // nothing to take back on a FIFO
+    EXPECT_EQ(WriteAll(fd, "page"), 4);
+    EXPECT_EQ(read(reader, got, sizeof got), 4);
+    EXPECT_TRUE(DeviceClose(fd));
+    EXPECT_EQ(read(reader, got, sizeof got), 0);  // now the end
+    close(reader);
+}
+
+TEST_F(PrinterFiles, AFifoThatIsNotReadTakesWhatFitsAndNeverBlocks) {
     ASSERT_EQ(mkfifo("fifo", 0600), 0);
     int reader = open("fifo", O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     int fd = DeviceOpen("fifo");
     ASSERT_GE(fd, 0);
-    EXPECT_TRUE(DeviceWrite(fd, reinterpret_cast<const uint8_t*>("page"), 4));
+    const std::string page(4096, 'x');
+    size_t taken = 0;
+    int last = 1;
+    for (int i = 0; i < 1024 && last > 0; ++i) {  // far more than any pipe holds
+        size_t now = 0;
+        last = WriteAll(fd, page, &now);
+        taken += now;
+    }
+    EXPECT_EQ(last, 0) << "a full pipe must take nothing, not fail";
+    EXPECT_GT(taken, 0u);
+    // Once read, it takes bytes again.
+    std::string drained(taken, '\0');
+    EXPECT_GT(read(reader, drained.data(), drained.size()), 0);
+    EXPECT_GT(DeviceWrite(fd, reinterpret_cast<const uint8_t*>("more"), 4), 0);
+    EXPECT_TRUE(DeviceClose(fd));
+    close(reader);
+}
+
+/// The handling of SIGPIPE and SIGXFSZ, to see that a write puts it back.
+std::pair<void (*)(int), void (*)(int)> WriteSignalHandlers() {
+    struct sigaction pipe {}, size {};
+    sigaction(SIGPIPE, nullptr, &pipe);
+    sigaction(SIGXFSZ, nullptr, &size);
+    return {pipe.sa_handler, size.sa_handler};
+}
+
+TEST_F(PrinterFiles, AFifoWhoseReaderWentAwayFailsTheWriteOnly) {
+    auto before = WriteSignalHandlers();
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    int reader = open("fifo", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int fd = DeviceOpen("fifo");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(WriteAll(fd, "page"), 4);
     char got[8] = {};
     EXPECT_EQ(read(reader, got, sizeof got), 4);
     close(reader);
     // Without care this raises SIGPIPE, which would end the test program.
-    EXPECT_FALSE(DeviceWrite(fd, reinterpret_cast<const uint8_t*>("more"), 4));
+    EXPECT_EQ(DeviceWrite(fd, reinterpret_cast<const uint8_t*>("more"), 4), -1);
     DeviceClose(fd);
-    struct sigaction after {};
-    sigaction(SIGPIPE, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler);  // the process's own disposition is back
+    EXPECT_EQ(WriteSignalHandlers(), before);  // the process's own handling is back
+}
+
+// A device that takes no bytes at all: a node of the kernel's full device (character device
+// 1, 7), made here, never the machine's own /dev/full.
+TEST_F(PrinterFiles, AFullDeviceFailsTheWrite) {
+    ASSERT_EQ(mknod("full", S_IFCHR | 0600, makedev(1, 7)), 0)
+        << "making a device node needs root (CI runs as root): " << std::strerror(errno);
+    int fd = -1;
+    ASSERT_EQ(Check("full", fd), 0x90);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(DeviceJobStart(fd), -1);
+    EXPECT_EQ(DeviceWrite(fd, reinterpret_cast<const uint8_t*>("page"), 4), -1);
+    EXPECT_TRUE(DeviceClose(fd));
+}
+
+// A file that can grow no further: the file-size limit gives the failure of a full disk (the
+// end-to-end tests fill a small file system too). The part of the job that was written is
+// taken back, so that the file keeps only whole jobs.
+TEST_F(PrinterFiles, AFileThatCannotGrowFailsAndTheJobIsTakenBack) {
+    WriteFile("manual.prn", "earlier job\f");
+    auto before = WriteSignalHandlers();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    int fd = DeviceOpen("manual.prn");
+    ASSERT_GE(fd, 0);
+    off_t start = DeviceJobStart(fd);
+    EXPECT_EQ(start, 12);
+    rlimit limit = saved;
+    limit.rlim_cur = 20;  // room for 8 more bytes
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    size_t taken = 0;
+    int last = WriteAll(fd, "the manual, cut short", &taken);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(last, -1);
+    EXPECT_EQ(taken, 8u);
+    EXPECT_EQ(WriteSignalHandlers(), before);
+    DeviceUndoJob(fd, start);
+    EXPECT_TRUE(DeviceClose(fd));
+    EXPECT_EQ(ReadFile("manual.prn"), "earlier job\f");
 }
 
 }  // namespace

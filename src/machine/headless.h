@@ -45,11 +45,22 @@ void HeadlessSetStdoutIsConsole(bool on);
 void HeadlessSetPrinterStatus(uint8_t status);
 /// The statuses that successive PrinterStatus reads report, in order; the last one stays.
 void HeadlessSetPrinterStatuses(std::initializer_list<uint8_t> statuses);
+/// How the printer behaves, from now until the end of the next print job.
+enum HeadlessPrinterTrouble {
+    HEADLESS_PRINTER_FINE,         // takes every byte and accepts every job
+    HEADLESS_PRINTER_FAILS,        // takes the given number of bytes, then every write fails
+    HEADLESS_PRINTER_STALLS,       // takes the given number of bytes, then none until the job ends
+    HEADLESS_PRINTER_REFUSES_JOB,  // the next job cannot begin
+    HEADLESS_PRINTER_REJECTS_JOB,  // takes every byte, then reports the job failed at its end
+    HEADLESS_PRINTER_SLOW,         // takes at most the given number of bytes at each handover
+};
+void HeadlessSetPrinterTrouble(HeadlessPrinterTrouble trouble, int bytes = 0);
 /// Number of PrinterStatus reads so far.
 int HeadlessPrinterStatusReads();
 /// Bytes the printer received, in order.
 const std::string& HeadlessPrinterBytes();
-/// One entry per job begin ("begin") and end ("end"), for checking job boundaries.
+/// One entry per job begin ("begin", or "refused" when it could not begin) and end ("end"),
+/// for checking job boundaries.
 const std::vector<std::string>& HeadlessPrinterJobs();
 
 /// Every exec attempt, successful or not.

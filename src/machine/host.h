@@ -19,9 +19,16 @@ void HostStdOut(const char* bytes, int count);
 
 /// Printer port 1 status in the BIOS layout.
 uint8_t HostPrinterStatus();
-void HostPrinterJobBegin();
-void HostPrinterJobEnd();
-void HostPrinterWrite(const uint8_t* bytes, int count);
+/// Starts a print job on the printer; false when it cannot start one.
+bool HostPrinterJobBegin();
+/// Ends the print job; true when the printer took it whole and accepted it.
+bool HostPrinterJobEnd();
+/// Hands bytes to the printer. Returns how many it took (outside a job: all, dropped), or -1
+/// when it failed, which fails the job. Without wait it takes what the printer accepts at once,
+/// possibly nothing; with wait, while the printer takes nothing it waits, keeping the screen
+/// and the keyboard served, until the printer takes bytes or a key is in the key queue (then
+/// it returns 0).
+int HostPrinterWrite(const uint8_t* bytes, int count, bool wait);
 
 /// Replaces the process: path is the resolved file, argv the full vector (argv[0] the
 /// program's path). Returns only on failure.

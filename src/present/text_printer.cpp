@@ -175,18 +175,23 @@ int TextPrinter(PresenterState* state) {
     PrintLineEnd();
     PrintLineEnd();
     PrintSeparator();
+    int outcome = GO_ON;
     for (;;) {
+        // Each step's bytes reach the printer before the next step is taken; while the printer
+        // takes none, only a key breaks the wait, so Esc stops a printer that takes nothing.
+        PrinterFlow flow = PrinterFlush();
+        if (flow == PRINTER_FAILED) return PRINT_FAILED;
+        if (flow == PRINTER_SENT && outcome != GO_ON) return outcome;
         if (KeyPressed() && KeyGet() == KEY_ESC) return PRINT_STOPPED;
+        if (flow == PRINTER_KEY || outcome != GO_ON) continue;
         // A text must stop at ^XX or at its last page end; one that reaches its NUL first
         // ends there as at ^XX, rather than reading on or taking empty runs for ever.
-        int outcome = GO_ON;
         if (*p.cur == 0)
             outcome = Finish(p);
         else if (*p.cur == MARKUP_CARET)
             outcome = ReadCodeAt(p);
         else
             outcome = TakeRun(p);
-        if (outcome != GO_ON) return outcome;
     }
 }
 

@@ -1,5 +1,6 @@
 // The print dialogue of menu choice 4: choose the manual or the order form, confirm, check the
-// printer (repeating the problem screen until it is ready), print as one job, report the end.
+// printer (repeating the problem screen until it is ready), print as one job, report the end:
+// done, or the problem screen again when the job did not arrive whole.
 #include "machine/console.h"
 #include "machine/printer.h"
 #include "present/background.h"
@@ -64,16 +65,31 @@ void DrawBanner() {
 }
 
 /// Prints the documents in order as one print job. Returns PRINT_STOPPED as soon as one of
-/// them is stopped with Esc, leaving the rest unprinted; the job ends with what was sent.
+/// them is stopped with Esc, leaving the rest unprinted, and the job ends with what was sent.
+/// Returns PRINT_FAILED when the job could not begin, the printer failed, or the job did not
+/// arrive whole: the rest is not printed.
 int PrintJob(const ResourceId* documents, int count) {
-    PrinterJobBegin();
+    if (!PrinterJobBegin()) return PRINT_FAILED;
     int result = PRINT_DONE;
     for (int i = 0; i < count && result == PRINT_DONE; ++i) {
         PrepareDocument(shellData.data[documents[i]], shellData.size[documents[i]]);
         result = TextPrinter(&shellData.document);
     }
-    PrinterJobEnd();
-    return result;
+    bool whole = PrinterJobEnd();
+    return result == PRINT_DONE && !whole ? PRINT_FAILED : result;
+}
+
+/// Where a print job leads: the done screen, the problem screen (from which the user can
+/// print again) when the job failed, or straight back to the menu when it was stopped.
+DialogueState AfterJob(int result, DialogueState problem) {
+    switch (result) {
+    case PRINT_DONE:
+        return DONE;
+    case PRINT_FAILED:
+        return problem;
+    default:
+        return LEAVE;
+    }
 }
 
 DialogueState Confirm(const char* text, DialogueState print, DialogueState problem) {
@@ -100,7 +116,7 @@ DialogueState Step(DialogueState state) {
     case PRINT_MANUAL:
         RestoreBackground();
         DrawBanner();
-        return PrintJob(MANUAL, 4) == PRINT_DONE ? DONE : LEAVE;
+        return AfterJob(PrintJob(MANUAL, 4), PROBLEM_MANUAL);
     case CONFIRM_ORDER:
         return Confirm(CONFIRM_ORDER_TEXT, PRINT_ORDER, PROBLEM_ORDER);
     case PROBLEM_ORDER:
@@ -109,7 +125,7 @@ DialogueState Step(DialogueState state) {
     case PRINT_ORDER: {
         // No banner and no repaint: the confirmation screen stays up while the form prints.
         constexpr ResourceId ORDER[] = {RES_ORDER};
-        return PrintJob(ORDER, 1) == PRINT_DONE ? DONE : LEAVE;
+        return AfterJob(PrintJob(ORDER, 1), PROBLEM_ORDER);
     }
     case DONE:
         ShowScreen(DONE_TEXT, MODE_ANYKEY);

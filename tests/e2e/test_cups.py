@@ -270,6 +270,26 @@ class PrintService(unittest.TestCase):
         self.wait_for_file(self.office, transcoded(golden("demo_manual")))
         self.assertEqual(self.scheduler.completed_jobs("Office"), before + 1)
 
+    def test_a_job_the_queue_refuses_gives_the_problem_screen(self):
+        # A queue with a quota of one kilobyte a day: the first job is taken, the next refused
+        # ("Quota limit reached") when the shell asks to create it.
+        path = self.scheduler.add_queue("Quota")
+        self.scheduler.run("lpadmin", "-p", "Quota", "-o", "job-quota-period=86400", "-o", "job-k-limit=1")
+        self.addCleanup(self.scheduler.run, "lpadmin", "-x", "Quota")
+        term = self.shell("cups:Quota")
+        self.print_order_form(term)
+        self.wait_for_file(path, transcoded(golden("demo_order_form")))
+        wait_until(lambda: self.scheduler.completed_jobs("Quota") == 1, timeout=20, what="the first job's end")
+        self.choose(term, "Space", MENU)
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "2", CONFIRM_ORDER)
+        # The queue itself is ready, so the user may try again, and is refused again.
+        self.check_problem_screen(term, CONFIRM_ORDER)
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "2", CONFIRM_ORDER)
+        self.check_problem_screen(term, CONFIRM_ORDER)
+        self.assertEqual(self.scheduler.completed_jobs("Quota"), 1)
+
     def test_a_named_queue(self):
         term = self.shell("cups:Other")
         self.print_order_form(term)

@@ -23,6 +23,9 @@ struct Headless {
     int statusReads = 0;
     std::string printer;
     std::vector<std::string> jobs;
+    HeadlessPrinterTrouble trouble = HEADLESS_PRINTER_FINE;  ///< until the end of the next job
+    int troubleAfter = 0;  ///< bytes taken before a failure or stall
+    int taken = 0;         ///< bytes taken since the trouble was set
     std::vector<HeadlessExec> execs;
     bool recordFrames = false;
     std::vector<std::string> frames;
@@ -70,6 +73,11 @@ void HeadlessSetPrinterStatuses(std::initializer_list<uint8_t> statuses) {
     if (statuses.size() > 0) H().printerStatus.assign(statuses);
 }
 int HeadlessPrinterStatusReads() { return H().statusReads; }
+void HeadlessSetPrinterTrouble(HeadlessPrinterTrouble trouble, int bytes) {
+    H().trouble = trouble;
+    H().troubleAfter = bytes;
+    H().taken = 0;
+}
 const std::string& HeadlessPrinterBytes() { return H().printer; }
 const std::vector<std::string>& HeadlessPrinterJobs() { return H().jobs; }
 const std::vector<HeadlessExec>& HeadlessExecCalls() { return H().execs; }
@@ -139,10 +147,42 @@ uint8_t HostPrinterStatus() {
     size_t read = static_cast<size_t>(H().statusReads++);
     return statuses[std::min(read, statuses.size() - 1)];
 }
-void HostPrinterJobBegin() { H().jobs.emplace_back("begin"); }
-void HostPrinterJobEnd() { H().jobs.emplace_back("end"); }
-void HostPrinterWrite(const uint8_t* bytes, int count) {
-    H().printer.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+bool HostPrinterJobBegin() {
+    if (H().trouble == HEADLESS_PRINTER_REFUSES_JOB) {
+        H().jobs.emplace_back("refused");
+        H().trouble = HEADLESS_PRINTER_FINE;
+        return false;
+    }
+    H().jobs.emplace_back("begin");
+    return true;
+}
+
+bool HostPrinterJobEnd() {
+    H().jobs.emplace_back("end");
+    bool accepted = H().trouble != HEADLESS_PRINTER_REJECTS_JOB && H().trouble != HEADLESS_PRINTER_FAILS;
+    H().trouble = HEADLESS_PRINTER_FINE;
+    return accepted;
+}
+
+int HostPrinterWrite(const uint8_t* bytes, int count, bool wait) {
+    Headless& h = H();
+    bool limited = h.trouble == HEADLESS_PRINTER_FAILS || h.trouble == HEADLESS_PRINTER_STALLS;
+    int room = count;
+    if (limited) room = std::min(count, std::max(h.troubleAfter - h.taken, 0));
+    if (h.trouble == HEADLESS_PRINTER_SLOW) room = std::min(count, h.troubleAfter);
+    h.printer.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(room));
+    h.taken += room;
+    if (room > 0) return room;
+    if (h.trouble == HEADLESS_PRINTER_FAILS) return -1;
+    // A printer that takes nothing: waiting ends with the next key, one scheduled at a later
+    // poll (each turn of the wait counts as a poll) or else the next scripted one.
+    while (wait && PcQueuedKeys() == 0) {
+        if (h.atPoll.upper_bound(h.polls) != h.atPoll.end())
+            HostPollKeys();
+        else
+            HostWaitKeys();
+    }
+    return 0;
 }
 
 void HostExec(const std::string& path, const std::vector<std::string>& argv) {

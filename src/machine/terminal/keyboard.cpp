@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -90,21 +91,33 @@ void KeyboardPoll() {
     Deliver();
 }
 
-void KeyboardWait() {
+void KeyboardWait() { KeyboardWaitFor(-1, 0, -1); }
+
+KeyboardWake KeyboardWaitFor(int fd, short events, int timeoutMs) {
     Prepare();
+    int64_t deadline = timeoutMs < 0 ? -1 : NowNs() + static_cast<int64_t>(timeoutMs) * 1000000;
     for (;;) {
         DisplayService();
         DisplayPresent();
         Deliver();
-        if (PcQueuedKeys() > 0) return;
-        pollfd fds[2] = {{TtyFd(), POLLIN, 0}, {SignalsWakeFd(), POLLIN, 0}};
-        int r = poll(fds, fds[1].fd >= 0 ? 2 : 1, EscapeTimeLeft());
+        if (PcQueuedKeys() > 0) return KEYBOARD_KEY;
+        int wait = EscapeTimeLeft();
+        if (deadline >= 0) {
+            int64_t left = deadline - NowNs();
+            if (left <= 0) return KEYBOARD_TIME_UP;
+            int leftMs = static_cast<int>((left + 999999) / 1000000);
+            wait = wait < 0 ? leftMs : std::min(wait, leftMs);
+        }
+        // Negative descriptors are left out by poll.
+        pollfd fds[3] = {{TtyFd(), POLLIN, 0}, {SignalsWakeFd(), POLLIN, 0}, {fd, events, 0}};
+        int r = poll(fds, 3, wait);
         if (r < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             SignalsHangUp();
         }
         if (fds[0].revents != 0) ReadReady();
         SettleEscape();
+        if (fds[2].revents != 0) return KEYBOARD_FD_READY;
         // The wake descriptor is drained by DisplayService at the top of the loop.
     }
 }

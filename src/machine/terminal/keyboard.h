@@ -13,3 +13,14 @@ void KeyboardPoll();
 /// resumes) and a lone Esc is told from an escape sequence by its short timeout. A terminal
 /// that is gone ends the process as a hangup. Never spins.
 void KeyboardWait();
+
+/// Why KeyboardWaitFor returned.
+enum KeyboardWake {
+    KEYBOARD_KEY,       // the key queue holds a key
+    KEYBOARD_FD_READY,  // the descriptor is ready for the events
+    KEYBOARD_TIME_UP,   // the time given ran out
+};
+
+/// Waits as KeyboardWait does, until the key queue holds a key, or until fd (ignored when
+/// negative) is ready for events, or timeoutMs have passed (never when negative).
+KeyboardWake KeyboardWaitFor(int fd, short events, int timeoutMs);

@@ -1,8 +1,8 @@
-// Printer files and devices: status through the kernel's printer drivers, and plain writes.
+// Printer files and devices: status through the port's driver, and plain non-blocking writes.
 #include "machine/terminal/printer_device.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,27 +12,13 @@
 
 namespace {
 
-/// The port status register of a parallel or USB printer device, PORT_NO_ANSWER, or
-/// PORT_NOT_REPORTED.
-int PortStatus(const std::string& path) {
-    // Non-blocking, so that the open neither waits nor checks the printer on its own.
-    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return PORT_NO_ANSWER;
-    int status = PortStatusRegister(fd);
-    close(fd);
-    return status;
-}
+// Non-blocking throughout: an open neither waits for a FIFO's reader nor lets a port's driver
+// check the printer on its own, and a write takes what the device takes at once.
+constexpr int OPEN_FLAGS = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
 
-/// True when path can be opened for appending. A file that is missing counts when it could
-/// be created there; the test leaves nothing behind.
-bool CanAppend(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return true;
-    }
-    if (errno != ENOENT) return false;
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+/// True when a file could be created at path; the test leaves nothing behind.
+bool CanCreate(const std::string& path) {
+    int fd = open(path.c_str(), OPEN_FLAGS | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return false;
     close(fd);
     unlink(path.c_str());
@@ -41,50 +27,65 @@ bool CanAppend(const std::string& path) {
 
 }  // namespace
 
-uint8_t DevicePrinterStatus(PrinterKind kind, const std::string& path) {
-    switch (kind) {
-    case PRINTER_PARALLEL:
-    case PRINTER_USB:
-        return BiosStatusFromPort(kind, PortStatus(path));
-    case PRINTER_FILE:
-        return CanAppend(path) ? PRINTER_READY : PRINTER_UNREACHABLE;
-    case PRINTER_SERVICE:
-        break;
+uint8_t DeviceCheck(PrinterKind kind, const std::string& path, int* fd) {
+    *fd = -1;
+    int opened = open(path.c_str(), OPEN_FLAGS);
+    if (opened < 0) {
+        if (kind != PRINTER_FILE) return BiosStatusFromPort(kind, PORT_NO_ANSWER);
+        return errno == ENOENT && CanCreate(path) ? PRINTER_READY : PRINTER_UNREACHABLE;
     }
-    return PRINTER_UNREACHABLE;
+    uint8_t status = kind == PRINTER_FILE ? PRINTER_READY : BiosStatusFromPort(kind, PortStatusRegister(opened));
+    if (status == PRINTER_READY)
+        *fd = opened;
+    else
+        close(opened);
+    return status;
 }
 
-int DeviceOpen(const std::string& path) {
-    // Opened without waiting (a FIFO with no reader fails at once), then written blocking,
-    // so that every byte reaches the device.
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
+int DeviceOpen(const std::string& path) { return open(path.c_str(), OPEN_FLAGS | O_CREAT, 0666); }
 
-bool DeviceWrite(int fd, const uint8_t* bytes, int count) {
-    // A reader that goes away raises SIGPIPE, whose default ends the process with the terminal
-    // still raw: it is ignored for the write, and the write fails instead.
-    struct sigaction ignore {}, previous {};
+WriteSignals IgnoreWriteSignals() {
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
-    bool ok = true;
-    while (count > 0) {
-        ssize_t written = write(fd, bytes, static_cast<size_t>(count));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        bytes += written;
-        count -= static_cast<int>(written);
-    }
-    sigaction(SIGPIPE, &previous, nullptr);
-    return ok;
+    WriteSignals saved{};
+    sigaction(SIGPIPE, &ignore, &saved.pipe);
+    sigaction(SIGXFSZ, &ignore, &saved.fileSize);
+    return saved;
 }
 
-void DeviceClose(int fd) {
-    if (fd >= 0) close(fd);
+void RestoreWriteSignals(const WriteSignals& saved) {
+    sigaction(SIGPIPE, &saved.pipe, nullptr);
+    sigaction(SIGXFSZ, &saved.fileSize, nullptr);
+}
+
+int DeviceWrite(int fd, const uint8_t* bytes, int count) {
+    if (count <= 0) return 0;
+    // A reader that goes away raises SIGPIPE, a file-size limit SIGXFSZ; both would end the
+    // process. Ignored for the write, they leave the write failing instead.
+    WriteSignals saved = IgnoreWriteSignals();
+    ssize_t written;
+    do {
+        written = write(fd, bytes, static_cast<size_t>(count));
+    } while (written < 0 && errno == EINTR);
+    int error = errno;
+    RestoreWriteSignals(saved);
+    if (written > 0) return static_cast<int>(written);
+    // A write that takes nothing without an error cannot go on either.
+    if (written < 0 && (error == EAGAIN || error == EWOULDBLOCK)) return 0;
+    return -1;
+}
+
+off_t DeviceJobStart(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+}
+
+void DeviceUndoJob(int fd, off_t start) {
+    if (start >= 0) (void)!ftruncate(fd, start);
+}
+
+bool DeviceClose(int fd) {
+    if (fd < 0) return true;
+    return close(fd) == 0 || errno == EINTR;
 }

@@ -8,9 +8,11 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <cstdlib>
 
+#include "machine/terminal/printer_device.h"
 #include "machine/terminal/printer_status.h"
 #include "machine/terminal/printer_text.h"
 
@@ -56,6 +58,8 @@ struct CupsLibrary {
     decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
     decltype(&::httpClose) httpClose = nullptr;
     decltype(&::httpConnect2) httpConnect2 = nullptr;
+    decltype(&::httpFlushWrite) httpFlushWrite = nullptr;
+    decltype(&::httpGetFd) httpGetFd = nullptr;
     decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
     decltype(&::ippPort) ippPort = nullptr;
 };
@@ -87,6 +91,7 @@ bool LoadCups() {
                  Find(handle, lib.cupsStartDocument, "cupsStartDocument") &&
                  Find(handle, lib.cupsWriteRequestData, "cupsWriteRequestData") &&
                  Find(handle, lib.httpClose, "httpClose") && Find(handle, lib.httpConnect2, "httpConnect2") &&
+                 Find(handle, lib.httpFlushWrite, "httpFlushWrite") && Find(handle, lib.httpGetFd, "httpGetFd") &&
                  Find(handle, lib.httpSetTimeout, "httpSetTimeout") && Find(handle, lib.ippPort, "ippPort");
     if (!found) {
         dlclose(handle);
@@ -153,7 +158,8 @@ bool ServiceJobBegin(const std::string& queue) {
     lib.cupsFreeDests(1, dest);
     int id = lib.cupsCreateJob(http, name.c_str(), JOB_TITLE, 0, nullptr);
     // A plain-text document that the service's text filter lays out; the last and only one.
-    if (id <= 0 || lib.cupsStartDocument(http, name.c_str(), id, JOB_TITLE, CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE) {
+    if (id <= 0 ||
+        lib.cupsStartDocument(http, name.c_str(), id, JOB_TITLE, CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE) {
         if (id > 0) lib.cupsCancelJob2(http, name.c_str(), id, 0);
         lib.httpClose(http);
         return false;
@@ -164,20 +170,34 @@ bool ServiceJobBegin(const std::string& queue) {
     return true;
 }
 
-void ServiceJobWrite(const uint8_t* bytes, int count) {
-    if (job.http == nullptr || count <= 0) return;
+int ServiceJobWrite(const uint8_t* bytes, int count) {
+    if (job.http == nullptr) return -1;
+    if (count <= 0) return 0;
+    // Only when the connection has room: the pieces are small (a printed line or so), so they
+    // then go out without the write waiting on the service.
+    pollfd room{lib.httpGetFd(job.http), POLLOUT, 0};
+    if (poll(&room, 1, 0) == 0) return 0;
     std::string text = PrinterTextUtf8(bytes, count);
-    if (lib.cupsWriteRequestData(job.http, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
-        // The service stopped taking the document. Its request cannot be finished any more:
-        // closing the connection leaves the service to abort the unfinished job.
-        lib.httpClose(job.http);
-        job = ServiceJob{};
-    }
-}
-
-void ServiceJobEnd() {
-    if (job.http == nullptr) return;
-    lib.cupsFinishDocument(job.http, job.queue.c_str());
+    WriteSignals saved = IgnoreWriteSignals();
+    bool taken = lib.cupsWriteRequestData(job.http, text.data(), text.size()) == HTTP_STATUS_CONTINUE &&
+                 lib.httpFlushWrite(job.http) >= 0;
+    RestoreWriteSignals(saved);
+    if (taken) return count;
+    // The service stopped taking the document. Its request cannot be finished any more:
+    // closing the connection leaves the service to abort the unfinished job.
     lib.httpClose(job.http);
     job = ServiceJob{};
+    return -1;
+}
+
+int ServiceJobFd() { return job.http != nullptr ? lib.httpGetFd(job.http) : -1; }
+
+bool ServiceJobEnd() {
+    if (job.http == nullptr) return false;
+    WriteSignals saved = IgnoreWriteSignals();
+    ipp_status_t status = lib.cupsFinishDocument(job.http, job.queue.c_str());
+    RestoreWriteSignals(saved);
+    lib.httpClose(job.http);
+    job = ServiceJob{};
+    return status < IPP_STATUS_REDIRECTION_OTHER_SITE;  // the successful statuses
 }

@@ -10,12 +10,18 @@
 uint8_t ServicePrinterStatus(const std::string& queue);
 
 /// Creates a job on the queue (empty: the default queue) and starts its one plain-text
-/// document. Returns false when no job could be started; the job's bytes are then dropped.
+/// document. Returns false when no job could be started (no service, no such queue, or the
+/// service refused the job, a quota reached for one).
 bool ServiceJobBegin(const std::string& queue);
 
-/// Streams bytes to the job's document at once, transcoded to UTF-8 (PrinterTextUtf8). A
-/// service that stops taking them loses the rest of the job; nothing is reported.
-void ServiceJobWrite(const uint8_t* bytes, int count);
+/// Streams bytes to the job's document, transcoded to UTF-8 (PrinterTextUtf8), when the
+/// connection takes them at once. Returns count, 0 when the connection takes nothing now, or
+/// -1 when the service stopped taking the document: the job is then lost.
+int ServiceJobWrite(const uint8_t* bytes, int count);
 
-/// Finishes the job's document with what was sent, and lets the service print it.
-void ServiceJobEnd();
+/// The job's connection, to wait on until it takes bytes again; -1 when there is none.
+int ServiceJobFd();
+
+/// Finishes the job's document with what was sent and lets the service print it. Returns
+/// true when the service accepted the whole document.
+bool ServiceJobEnd();

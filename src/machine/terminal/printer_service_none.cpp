@@ -8,6 +8,8 @@ uint8_t ServicePrinterStatus(const std::string&) { return BiosStatusFromQueue(fa
 
 bool ServiceJobBegin(const std::string&) { return false; }
 
-void ServiceJobWrite(const uint8_t*, int) {}
+int ServiceJobWrite(const uint8_t*, int) { return -1; }
 
-void ServiceJobEnd() {}
+int ServiceJobFd() { return -1; }
+
+bool ServiceJobEnd() { return false; }
