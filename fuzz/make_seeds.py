@@ -27,6 +27,9 @@ for i, doc in enumerate(docs):
         write("present", "doc%d-mode%d" % (i, mode), header + keys + text)
     write("print", "doc%d" % i, struct.pack("<bhB", 5, 75, 0) + text)
     write("print", "doc%d-esc" % i, struct.pack("<bhB", 5, 75, 1) + bytes([40, 27]) + text)
+    # A printer that fails after 400 bytes; one that stalls after 200, with Esc at poll 40.
+    write("print", "doc%d-fails" % i, struct.pack("<bhB", 5, 75, 0xC0) + bytes([100]) + text)
+    write("print", "doc%d-stalls" % i, struct.pack("<bhB", 5, 75, 0xD1) + bytes([40, 27, 50]) + text)
     write("bload", "doc%d" % i, doc)
 for i, stream in enumerate(streams):
     write("bload", "stream%d" % i, stream)
