@@ -44,10 +44,13 @@ void ForgetChecked() {
 
 /// The descriptor for a job on path: the one its check opened, or a new one.
 int OpenForJob(const std::string& path) {
-    int fd = checked.fd >= 0 && checked.path == path ? checked.fd : DeviceOpen(path);
-    if (fd == checked.fd) checked = CheckedDevice{};
+    if (checked.fd >= 0 && checked.path == path) {
+        int fd = checked.fd;
+        checked = CheckedDevice{};
+        return fd;
+    }
     ForgetChecked();
-    return fd;
+    return DeviceOpen(path);
 }
 
 /// What the printer takes of bytes at once: a count, 0, or -1 when it failed.
@@ -111,11 +114,10 @@ int HostPrinterWrite(const uint8_t* bytes, int count, bool wait) {
 bool HostPrinterJobEnd() {
     if (!job.open) return false;
     bool whole = !job.failed;
-    if (job.route.kind == PRINTER_SERVICE) {
+    if (job.route.kind == PRINTER_SERVICE)
         whole = ServiceJobEnd() && whole;
-    } else if (!DeviceClose(job.fd) && whole) {
-        whole = false;
-    }
+    else
+        whole = DeviceClose(job.fd) && whole;
     job = PrinterJob{};
     return whole;
 }
