@@ -258,8 +258,9 @@ class Failures(PrintingTest):
         node = os.path.join(self.dir, "full")
         try:
             os.mknod(node, 0o600 | stat.S_IFCHR, os.makedev(1, 7))
+            os.close(os.open(node, os.O_WRONLY))
         except PermissionError as e:
-            self.fail("making a device node needs root (CI runs as root): %s" % e)
+            self.fail("making and opening a device node needs root (CI runs as root): %s" % e)
         term = self.shell(node)
         self.choose(term, "4", OPTIONS)
         self.choose(term, "2", CONFIRM_ORDER)
