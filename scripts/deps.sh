@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(cmake ninja-build g++ pkg-config libpng-dev libfreetype-dev libcups2-dev fonts-pc)
 if [ "${1:-build}" = test ]; then
-  want+=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev tmux python3 cups cups-client valgrind)
+  want+=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev tmux python3 cups cups-client valgrind dosbox nasm)
 fi
 missing=()
 for p in "${want[@]}"; do

@@ -16,6 +16,7 @@ struct HeadlessExit {
 struct HeadlessExec {
     std::string path;               ///< the resolved program file
     std::vector<std::string> argv;  ///< argv[0] (the program's path) and the arguments passed
+    bool emulator = false;          ///< started as the DOS emulator (HostExecEmulator)
 };
 /// Thrown by KeyGet when the scripted keys have run out.
 struct HeadlessKeysExhausted {};
@@ -65,6 +66,9 @@ const std::vector<std::string>& HeadlessPrinterJobs();
 
 /// Every exec attempt, successful or not.
 const std::vector<HeadlessExec>& HeadlessExecCalls();
+/// When not 0, a native exec fails with this error number instead of replacing the process
+/// (ENOEXEC: a file the system does not know how to run). The emulator's exec still succeeds.
+void HeadlessSetExecError(int error);
 
 /// Number of presents asked for so far.
 int HeadlessPresents();

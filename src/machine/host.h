@@ -31,8 +31,14 @@ bool HostPrinterJobEnd();
 int HostPrinterWrite(const uint8_t* bytes, int count, bool wait);
 
 /// Replaces the process: path is the resolved file, argv the full vector (argv[0] the
-/// program's path). Returns only on failure.
-void HostExec(const std::string& path, const std::vector<std::string>& argv);
+/// program's path). The terminal is left as the program takes it over: the last frame on it,
+/// its modes back. Returns only on failure, with the system's error number.
+int HostExec(const std::string& path, const std::vector<std::string>& argv);
+/// Replaces the process with a program that does not use the terminal (the DOS emulator,
+/// which opens a window of its own): the last frame stays on the terminal, with the cursor
+/// shown on the line below it, where the program's messages and the next prompt go. Returns
+/// only on failure, with the system's error number.
+int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv);
 
 /// Ends the process with the exit code.
 [[noreturn]] void HostTerminate(int code);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 /// Writes formatted text (%s, %d) to standard output; LF goes out as CR LF.
 void StdPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -30,11 +31,27 @@ uint32_t FarCoreLeft();
 
 constexpr uint32_t FAR_HEAP_DEFAULT = 524288;  // like DOS conventional memory, counted exactly
 
+/// Why ExecProgram could not run a program.
+enum ExecOutcome {
+    EXEC_NOT_RUN,       ///< missing, or the system cannot run it
+    EXEC_NO_EMULATOR,   ///< a DOS program, and no DOS emulator to run it
+    EXEC_NO_DISPLAY,    ///< a DOS program, and no graphical display for the emulator's window
+    EXEC_WINDOWS,       ///< a Windows program
+    EXEC_ARGUMENT,      ///< a DOS program, and an argument the emulator cannot pass unchanged
+};
+struct ExecFailure {
+    ExecOutcome outcome = EXEC_NOT_RUN;
+    std::string argument;  ///< the argument, for EXEC_ARGUMENT
+};
+
 /// Replaces the process with the program at path (relative to the current directory, no
 /// search path). argv is null-ended; argv[0] is not passed on. The later entries, up to a null
 /// or empty one, form the command line within 126 characters (each costs a space plus its
-/// length; the first that does not fit ends the list). Returns -1 when the program cannot
-/// be run.
+/// length; the first that does not fit ends the list). A DOS program (an "MZ" file not made
+/// for Windows, or a .COM image the system refuses) runs in the DOS emulator, which replaces
+/// the process instead. Returns -1 when the program cannot be run, and says why in failure
+/// when it is not null.
+int ExecProgram(const char* path, const char* const argv[], ExecFailure* failure);
 int ExecProgram(const char* path, const char* const argv[]);
 
 /// Ends the process with the exit code, standard output flushed.

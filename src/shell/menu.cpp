@@ -8,6 +8,7 @@
 #include "present/background.h"
 #include "present/text_presenter.h"
 #include "shell/document.h"
+#include "shell/launch_messages.h"
 #include "shell/menu.h"
 #include "shell/print_dialogue.h"
 #include "shell/shell_data.h"
@@ -34,21 +35,58 @@ void ShowDocument(ResourceId id) {
     TextPresenter(&shellData.document, MODE_READ);
 }
 
+/// The argument as the message shows it: control characters in caret form (^J for a line
+/// end), so that the message stays on its lines.
+std::string Shown(const std::string& argument) {
+    std::string shown;
+    for (char c : argument) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += '^';
+            shown += static_cast<char>(byte ^ 0x40);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+/// After a launch of name failed: ends the run with the message for why, unless the program
+/// is simply missing or cannot be run, which the caller tells in its own words.
+void EndForFailedLaunch(const ExecFailure& failure, const char* name) {
+    switch (failure.outcome) {
+    case EXEC_NO_EMULATOR:
+        ShellError(DOS_NO_EMULATOR, name);
+    case EXEC_NO_DISPLAY:
+        ShellError(DOS_NO_DISPLAY, name);
+    case EXEC_WINDOWS:
+        ShellError(WINDOWS_PROGRAM, name);
+    case EXEC_ARGUMENT:
+        ShellError(DOS_UNPASSABLE_ARGUMENT, Shown(failure.argument).c_str(), name);
+    case EXEC_NOT_RUN:
+        break;
+    }
+}
+
 [[noreturn]] void LaunchGame() {
     std::vector<const char*> argv(shellData.argv, shellData.argv + shellData.argc);
     argv.push_back(TEXTSHELL_LAUNCH_TOKEN);
     argv.push_back("/NODR");
     argv.push_back(nullptr);
+    ExecFailure failure;
     // A NUL inside NAME.SHL would cut the name short and name some other program: never run it.
     if (std::memchr(shellData.data[RES_NAME], 0, shellData.size[RES_NAME]) == nullptr)
-        ExecProgram(shellData.exeName, argv.data());
-    ShellError("SHELL ERROR : Couldn't find executable %s\n", shellData.exeName);
+        ExecProgram(shellData.exeName, argv.data(), &failure);
+    EndForFailedLaunch(failure, shellData.exeName);
+    ShellError(GAME_NOT_FOUND, shellData.exeName);
 }
 
 [[noreturn]] void LaunchEndScreen() {
     const char* argv[] = {shellData.argv[0], "LAST.SHL", "ENDSCN.SCN", nullptr};
-    ExecProgram("LOADSCN.EXE", argv);
-    ShellError("SHELL ERROR : Couldn't find executable %s.\n", "LOADSCN.EXE");
+    ExecFailure failure;
+    ExecProgram(VIEWER_PROGRAM, argv, &failure);
+    EndForFailedLaunch(failure, VIEWER_PROGRAM);
+    ShellError(VIEWER_NOT_FOUND, VIEWER_PROGRAM);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct Headless {
     int troubleAfter = 0;  ///< bytes taken before a failure or stall
     int taken = 0;         ///< bytes taken since the trouble was set
     std::vector<HeadlessExec> execs;
+    int execError = 0;
     bool recordFrames = false;
     std::vector<std::string> frames;
 };
@@ -81,6 +82,7 @@ void HeadlessSetPrinterTrouble(HeadlessPrinterTrouble trouble, int bytes) {
 const std::string& HeadlessPrinterBytes() { return H().printer; }
 const std::vector<std::string>& HeadlessPrinterJobs() { return H().jobs; }
 const std::vector<HeadlessExec>& HeadlessExecCalls() { return H().execs; }
+void HeadlessSetExecError(int error) { H().execError = error; }
 int HeadlessPresents() { return H().presents; }
 void HeadlessRecordFrames(bool on) { H().recordFrames = on; }
 const std::vector<std::string>& HeadlessFrames() { return H().frames; }
@@ -185,9 +187,15 @@ int HostPrinterWrite(const uint8_t* bytes, int count, bool wait) {
     return 0;
 }
 
-void HostExec(const std::string& path, const std::vector<std::string>& argv) {
+int HostExec(const std::string& path, const std::vector<std::string>& argv) {
     H().execs.push_back(HeadlessExec{path, argv});
+    if (H().execError != 0) return H().execError;
     throw HeadlessExec{path, argv};
+}
+
+int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) {
+    H().execs.push_back(HeadlessExec{path, argv, true});
+    throw HeadlessExec{path, argv, true};
 }
 
 [[noreturn]] void HostTerminate(int code) { throw HeadlessExit{code}; }

@@ -86,6 +86,8 @@ void DisplayPresent() {
     Write(out, true);
 }
 
+void DisplayForget() { MeasureAndForget(); }
+
 bool DisplaySmall() { return display.small; }
 
 void DisplayFinish() {

@@ -14,6 +14,10 @@ void DisplayService();
 /// is gone ends the process as a hangup.
 void DisplayPresent();
 
+/// The terminal's content is no longer known (it was handed to another program for a moment):
+/// the next frame draws it in full.
+void DisplayForget();
+
 /// True while the terminal is smaller than 80x25.
 bool DisplaySmall();
 

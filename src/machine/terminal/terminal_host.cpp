@@ -126,12 +126,22 @@ void HostStdOut(const char* bytes, int count) {
     WriteAll(STDOUT_FILENO, bytes, static_cast<size_t>(count));
 }
 
-void HostExec(const std::string& path, const std::vector<std::string>& argv) {
+namespace {
+
+/// Hands the terminal over and replaces the process; returns the error number when the exec
+/// fails, with the terminal taken back. A program that uses the terminal takes it with the
+/// last frame on it and its own modes. The emulator draws in a window of its own and never
+/// takes the terminal over: the frame stays, and what comes after it (the emulator's messages,
+/// then the prompt) starts visible on the line below, as after a signal.
+int ExecFromTerminal(const std::string& path, const std::vector<std::string>& argv, bool usesTerminal) {
     bool terminal = Start();
     if (terminal) {
         DisplayService();
         DisplayPresent();
-        // The last frame stays; the next program gets the terminal's own modes.
+        // For the emulator, the signal path's restore: colours reset, the cursor shown on the
+        // line below the frame, the modes undone; what is left of TtyRestoreModes then only
+        // forgets raw mode.
+        if (!usesTerminal) TtyRestoreFromSignal();
         TtyRestoreModes();
         session.taken = false;
     }
@@ -140,7 +150,21 @@ void HostExec(const std::string& path, const std::vector<std::string>& argv) {
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execv(path.c_str(), args.data());
-    // The fatal message that follows needs the screen: Start takes the terminal again.
+    int error = errno;
+    // The fatal message that follows needs the screen: Start takes the terminal again, and
+    // after the emulator's hand-over (the terminal moved under the frame) draws it in full.
+    if (terminal && !usesTerminal) DisplayForget();
+    return error;
+}
+
+}  // namespace
+
+int HostExec(const std::string& path, const std::vector<std::string>& argv) {
+    return ExecFromTerminal(path, argv, true);
+}
+
+int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) {
+    return ExecFromTerminal(path, argv, false);
 }
 
 void HostTerminate(int code) {

@@ -1,0 +1,21 @@
+// The messages the shell ends with when it cannot start the game or the end-screen viewer
+// (formats taking the program's file name), shared with shltool check, which names the same
+// faults before a set ships.
+#pragma once
+
+/// The game's program is missing or cannot be run (no full stop before the line end).
+inline constexpr char GAME_NOT_FOUND[] = "SHELL ERROR : Couldn't find executable %s\n";
+/// LOADSCN.EXE is missing or cannot be run.
+inline constexpr char VIEWER_NOT_FOUND[] = "SHELL ERROR : Couldn't find executable %s.\n";
+/// The end-screen viewer's program.
+inline constexpr char VIEWER_PROGRAM[] = "LOADSCN.EXE";
+
+/// A DOS program, and no emulator to run it.
+inline constexpr char DOS_NO_EMULATOR[] =
+    "SHELL ERROR : %s is a DOS program: install DOSBox, or name an emulator in TEXTSHELL_DOS.\n";
+/// A DOS program, and no graphical display for the emulator's window.
+inline constexpr char DOS_NO_DISPLAY[] = "SHELL ERROR : %s needs DOSBox, and DOSBox needs a graphical display.\n";
+/// A Windows program.
+inline constexpr char WINDOWS_PROGRAM[] = "SHELL ERROR : %s is a Windows program.\n";
+/// A DOS program, and an argument (first %s) that the emulator cannot pass to it unchanged.
+inline constexpr char DOS_UNPASSABLE_ARGUMENT[] = "SHELL ERROR : DOSBox cannot pass the argument \"%s\" to %s unchanged.\n";
