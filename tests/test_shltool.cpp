@@ -59,7 +59,7 @@ TEST_F(ShltoolTest, InfoListsProblems) {
               "  problem: method 3 is not decoded: only method 2 is\n"
               "  problem: expands to more than 65,535 bytes: the shell refuses it\n"
               "  problem: the stream is cut short: the header promises 500 bytes, the file holds 5\n");
-    EXPECT_EQ(info.err, "shltool: cannot read MISSING.SHL: No such file or directory\n");
+    EXPECT_EQ(info.err, "shltool: MISSING.SHL: missing: the shell stops with \"SHELL ERROR : Can't load file MISSING.SHL.\"\n");
 }
 
 struct Refusal {

@@ -1,6 +1,7 @@
 // shltool check: each fault of a resource set named with its file, page and line, and a clean
 // set passed as clean.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -27,6 +28,11 @@ std::string Packed(const std::string& bytes) {
     return std::string(container.begin(), container.end());
 }
 
+/// A DOS program's first bytes: an "MZ" header pointing nowhere.
+const std::string DOS_EXE = "MZ" + std::string(62, '\0') + "\xb8\x00\x4c\xcd\x21";
+/// A Windows program's: the pointer at 0x3C leads to "PE\0\0".
+const std::string WINDOWS_EXE = "MZ" + std::string(58, '\0') + std::string("\x40\0\0\0PE\0\0", 8);
+
 /// A page of 21 lines: the 21st goes to row 23, one below the window.
 const std::string TOO_LONG = Lines(1, 21) + "^EP\r\n";
 
@@ -41,6 +47,9 @@ void WriteCleanSet() {
     WriteFile("set/PRODUCTS.SHL", "Products\r\n^EP\r\n");
     WriteFile("set/ORDER.SHL", Lines(1, 30) + "^EP\r\n");
     WriteFile("set/NAME.SHL", "GAME");
+    WriteFile("set/GAME.EXE", "#!/bin/sh\n");
+    fs::permissions("set/GAME.EXE", fs::perms(0755));
+    WriteFile("set/LOADSCN.EXE", DOS_EXE);  // a DOS program needs no execute permission
 }
 
 /// Files of the clean set to replace (a value) or remove (no value); a name ending in "/" is
@@ -97,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                "none of them; keep one"}},
         Fault{"a directory under a resource name",
               {{"QUICK.SHL", std::nullopt}, {"QUICK.SHL/", std::nullopt}},
-              {"set/QUICK.SHL: not a plain file: the shell cannot open it"}},
+              {"set/QUICK.SHL: a directory: the shell stops with \"SHELL ERROR : Can't load file QUICK.SHL.\""}},
         Fault{"COMP container",
               {{"PRODUCTS.SHL", std::string("COMP\x05\0\0\0abc", 11)}},
               {"set/PRODUCTS.SHL: cannot be loaded: the shell stops with \"BLoad() - Unrecognized/Supported "
@@ -106,7 +115,30 @@ INSTANTIATE_TEST_SUITE_P(
               {{"ORDER.SHL", std::string("CMP1\x02\0\0\0\0\0\0\0\0\0", 14)}},
               {"set/ORDER.SHL: cannot be loaded: its container expands to 0 bytes, so the shell stops with \"SHELL "
                "ERROR : Can't load file ORDER.SHL.\""}},
-        Fault{"empty document", {{"QUICK.SHL", ""}}, {"set/QUICK.SHL: empty: the shell cannot load an empty file"}},
+        Fault{"empty document", {{"QUICK.SHL", ""}}, {"set/QUICK.SHL: empty: the shell stops with \"Can't get memory!\""}},
+        Fault{"game's program missing",
+              {{"GAME.EXE", std::nullopt}},
+              {"set/GAME.EXE: missing: the shell stops with \"SHELL ERROR : Couldn't find executable GAME.EXE\""}},
+        Fault{"end-screen viewer missing",
+              {{"LOADSCN.EXE", std::nullopt}},
+              {"set/LOADSCN.EXE: missing: the shell stops with \"SHELL ERROR : Couldn't find executable "
+               "LOADSCN.EXE.\""}},
+        Fault{"end-screen viewer for Windows",
+              {{"LOADSCN.EXE", WINDOWS_EXE}},
+              {"set/LOADSCN.EXE: a Windows program: the shell stops with \"SHELL ERROR : LOADSCN.EXE is a Windows "
+               "program.\""}},
+        Fault{"game's program a directory",
+              {{"GAME.EXE", std::nullopt}, {"GAME.EXE/", std::nullopt}},
+              {"set/GAME.EXE: not a plain file it can read: the shell stops with \"SHELL ERROR : Couldn't find "
+               "executable GAME.EXE\""}},
+        Fault{"end-screen viewer neither DOS nor executable",
+              {{"LOADSCN.EXE", std::string(65281, '\x90')}},
+              {"set/LOADSCN.EXE: neither a DOS program nor executable: the shell stops with \"SHELL ERROR : "
+               "Couldn't find executable LOADSCN.EXE.\""}},
+        Fault{"end-screen viewer a script without execute permission",
+              {{"LOADSCN.EXE", "#!/bin/sh\n"}},
+              {"set/LOADSCN.EXE: a program without execute permission: the shell stops with \"SHELL ERROR : "
+               "Couldn't find executable LOADSCN.EXE.\""}},
         Fault{"short background",
               {{"BKGND.SHL", MakeBackground().substr(0, 4006)}},
               {"set/BKGND.SHL: 4,006 bytes, shorter than a full screen (a 7-byte header and 4,000 bytes of screen)"}},
@@ -239,9 +271,11 @@ TEST_F(CheckTest, CleanSetsPass) {
         {},
         {{"QUICK.SHL", std::nullopt}, {"quick.shl", "Quick start^EP\r\n"}},
         {{"MENU.SHL", "Menu\r\n^EP\r\n" + TOO_LONG}},
-        {{"NAME.SHL", "LANTERN8"}},
+        {{"NAME.SHL", "LANTERN8"}, {"LANTERN8.EXE", DOS_EXE}},
         {{"INSTRUCT.SHL", Packed("One\r\n^EP\r\n" + Lines(1, 20) + "^EP\r\n")}},
         {{"PRODUCTS.SHL", "^CE^FGE^BG4Products\n^BG7^FG0\nA line\n^EP\n"}},
+        {{"LOADSCN.EXE", "\xb8\x00\x4c\xcd\x21"}},  // a .COM image: a DOS program too
+        {{"GAME.EXE", std::nullopt}, {"game.exe", DOS_EXE}},
     };
     for (const auto& changes : variants) {
         SCOPED_TRACE(changes.empty() ? "as written" : changes.back().first);
@@ -278,6 +312,43 @@ TEST_F(CheckTest, ListsEveryProblemOfEveryFile) {
               "set/NAME.SHL: holds '.': give the name without an extension (the shell adds .EXE)\n"
               "set: 7 problems in 3 files\n");
     EXPECT_EQ(run.status, 1);
+}
+
+// Files that are there but that the shell cannot load: each refused as the shell refuses it,
+// and none of them read without end or waited on.
+TEST_F(CheckTest, FilesTheShellRefusesAreProblemsWithItsMessage) {
+    WriteCleanSet();
+    fs::remove("set/BKGND.SHL");
+    fs::create_symlink("/proc/self/stat", "set/BKGND.SHL");  // its size reads as 0
+    fs::remove("set/QUICK.SHL");
+    ASSERT_EQ(mkfifo("set/QUICK.SHL", 0644), 0);
+    fs::remove("set/ORDER.SHL");
+    fs::create_symlink("/dev/zero", "set/ORDER.SHL");
+    ToolRun run = Shltool("check set");
+    EXPECT_EQ(run.out,
+              "set/BKGND.SHL: empty: the shell stops with \"Can't get memory!\"\n"
+              "set/QUICK.SHL: a FIFO: the shell stops with \"SHELL ERROR : Can't load file QUICK.SHL.\"\n"
+              "set/ORDER.SHL: a device: the shell stops with \"SHELL ERROR : Can't load file ORDER.SHL.\"\n"
+              "set: 3 problems in 3 files\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+// A directory that can be searched but not listed: the shell opens its files by their exact
+// names, and so does check. One that cannot be searched cannot be read at all.
+TEST_F(CheckTest, DirectoriesItCannotList) {
+    WriteCleanSet();
+    fs::permissions("set", fs::perms(0711));
+    ToolRun run = ShltoolAsAnotherUser("check set");
+    EXPECT_EQ(run.out, "set: no problems in the 7 files of the resource set\n");
+    EXPECT_EQ(run.err.rfind("shltool: note: set cannot be listed (Permission denied)", 0), 0u) << run.err;
+    EXPECT_EQ(run.status, 0);
+
+    fs::permissions("set", fs::perms(0700));
+    run = ShltoolAsAnotherUser("check set");
+    EXPECT_EQ(run.err, "shltool: cannot read set: Permission denied\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 2);
+    fs::permissions("set", fs::perms(0755));
 }
 
 TEST_F(CheckTest, UsageErrors) {

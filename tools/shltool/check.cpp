@@ -1,13 +1,23 @@
 // shltool check DIR: every problem of a resource set, found before it ships, with the file,
 // page and line where it stands.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
 #include "check.h"
 #include "document_view.h"
+#include "machine/dos_launch.h"
+#include "machine/program_kind.h"
 #include "present/background.h"
 #include "resource/compressed.h"
+#include "shell/launch_messages.h"
 #include "shell/shell_data.h"
 #include "shltool.h"
 
@@ -31,9 +41,6 @@ const char* const HELP =
 constexpr uint32_t DOCUMENT_LIMIT = 65536;  // documents must be smaller than 64 KB
 constexpr size_t NAME_LIMIT = 8;
 
-/// Characters a DOS file name may hold besides letters and digits.
-constexpr char DOS_NAME_PUNCTUATION[] = "!#$%&'()-@^_`{}~";
-
 bool IsDocument(int id) { return id != RES_BKGND && id != RES_NAME; }
 
 DocumentRole RoleOf(int id) {
@@ -48,10 +55,11 @@ uint32_t Le32(const std::string& s, size_t at) {
     return v;
 }
 
-/// The size a document would have once loaded, as its file tells it before loading.
-uint64_t DocumentSize(const std::string& bytes) {
+/// The size a document would have once loaded, as its file (of size bytes, the first of them
+/// in bytes) tells it before loading.
+uint64_t DocumentSize(const std::string& bytes, uint64_t size) {
     if (bytes.compare(0, 4, "CMP1") == 0) return Le32(bytes, 6);
-    return bytes.size();
+    return size;
 }
 
 std::vector<Problem> CheckName(const std::string& name) {
@@ -87,8 +95,9 @@ std::vector<Problem> CheckName(const std::string& name) {
     return problems;
 }
 
-/// Checks one resource file of the set; path is empty when the shell finds none.
-std::vector<Problem> CheckFile(int id, const FoundFile& found) {
+/// Checks one resource file of the set; path is empty when the shell finds none. loaded, when
+/// not null, receives the bytes the shell loads from it.
+std::vector<Problem> CheckFile(int id, const FoundFile& found, std::string* loaded) {
     const std::string name = RESOURCE_NAMES[id];
     auto one = [](const std::string& message) { return std::vector<Problem>{Problem{0, 0, 0, message}}; };
     if (found.path.empty()) {
@@ -98,16 +107,15 @@ std::vector<Problem> CheckFile(int id, const FoundFile& found) {
         return one(std::to_string(found.matches.size()) + " files match this name without regard to case (" + list +
                    "): the shell takes none of them; keep one");
     }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(found.path, error)) return one("not a plain file: the shell cannot open it");
-    std::string bytes, reason;
-    if (!ReadWholeFile(found.path, bytes, reason)) return one(reason);
-    if (bytes.empty())
+    ShellFile file = ReadLikeTheShell(found.path);
+    if (!file.opened) return one(ShellRefusal(name, file));
+    const std::string& bytes = file.bytes;
+    if (file.size == 0)
         return one(id == RES_NAME ? "empty: it must hold the game's program name, 1 to 8 characters"
-                                  : "empty: the shell cannot load an empty file");
-    if (IsDocument(id) && DocumentSize(bytes) >= DOCUMENT_LIMIT)
-        return one((bytes.compare(0, 4, "CMP1") == 0 ? "expands to " : "holds ") + Count(DocumentSize(bytes)) +
-                   " bytes: a document must be under 64 KB (65,536 bytes)");
+                                  : "empty: the shell stops with \"Can't get memory!\"");
+    if (IsDocument(id) && DocumentSize(bytes, file.size) >= DOCUMENT_LIMIT)
+        return one((bytes.compare(0, 4, "CMP1") == 0 ? "expands to " : "holds ") +
+                   Count(DocumentSize(bytes, file.size)) + " bytes: a document must be under 64 KB (65,536 bytes)");
 
     ShellLoad load = LoadLikeTheShell(name, bytes);
     if (!load.message.empty()) return one("cannot be loaded: the shell stops with \"" + load.message + "\"");
@@ -118,9 +126,72 @@ std::vector<Problem> CheckFile(int id, const FoundFile& found) {
     if (id == RES_BKGND && load.bytes.size() < BACKGROUND_SIZE)
         return one(Count(load.bytes.size()) + " bytes, shorter than a full screen (a 7-byte header and 4,000 " +
                    "bytes of screen)");
+    if (loaded != nullptr) *loaded = load.bytes;
     if (id == RES_NAME) return CheckName(load.bytes);
     if (IsDocument(id)) return CheckDocument(load.bytes, RoleOf(id));
     return {};
+}
+
+/// "the shell stops with "MESSAGE"": the shell's message, a format taking the program's name.
+std::string ShellStops(const char* format, const std::string& name) {
+    char message[256];
+    std::snprintf(message, sizeof message, format, name.c_str());
+    std::string text = message;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return "the shell stops with \"" + text + "\"";
+}
+
+/// Reads what decides the kind of the program at path; false when it is not a plain file
+/// that can be read.
+bool ReadProgram(const std::string& path, ProgramFile& file) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        file.size = static_cast<uint64_t>(st.st_size);
+        file.head.resize(PROGRAM_HEAD_BYTES);
+        ssize_t n = pread(fd, file.head.data(), file.head.size(), 0);
+        file.head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        if (uint32_t at = MzNewHeaderOffset(file.head); at != 0) {
+            file.newHeader.resize(4);
+            n = pread(fd, file.newHeader.data(), file.newHeader.size(), at);
+            file.newHeader.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+/// Checks a program that the shell starts (the game's, or the end-screen viewer) as the shell
+/// would start it; notFound is the shell's message when it cannot.
+std::vector<Problem> CheckProgram(const FoundFile& found, const std::string& name, const char* notFound) {
+    auto one = [](const std::string& message) { return std::vector<Problem>{Problem{0, 0, 0, message}}; };
+    if (found.path.empty()) return one("missing: " + ShellStops(notFound, name));
+    ProgramFile file;
+    if (!ReadProgram(found.path, file)) return one("not a plain file it can read: " + ShellStops(notFound, name));
+    const bool executable = access(found.path.c_str(), X_OK) == 0;
+    ProgramKind kind = ClassifyProgram(file, 0);
+    // What the system says of a file it does not know: nothing it may run without execute
+    // permission; with it, most likely that it knows no such format.
+    if (kind == PROGRAM_TRY_NATIVE) kind = ClassifyProgram(file, executable ? ENOEXEC : EACCES);
+    switch (kind) {
+    case PROGRAM_NATIVE:
+        if (!executable) return one("a program without execute permission: " + ShellStops(notFound, name));
+        return {};
+    case PROGRAM_WINDOWS:
+        return one("a Windows program: " + ShellStops(WINDOWS_PROGRAM, name));
+    case PROGRAM_DOS:
+        if (!IsDosCommandName(std::filesystem::path(found.path).filename().string()))
+            return one("a DOS program whose name no DOS command can hold: " + ShellStops(notFound, name));
+        return {};
+    case PROGRAM_TRY_NATIVE:
+    case PROGRAM_NOT_RUNNABLE:
+        break;
+    }
+    return one(std::string(executable ? "in no format that the system or DOS runs" : "neither a DOS program nor "
+                                                                                      "executable") +
+               ": " + ShellStops(notFound, name));
 }
 
 std::string Plural(size_t n, const std::string& word) {
@@ -136,12 +207,16 @@ int CommandCheck(const std::vector<std::string>& args) {
     if (!std::filesystem::is_directory(dir, error))
         return Fail(EXIT_USAGE, "cannot check " + dir + ": not a directory");
 
+    // The shell opens its files by name: a directory that cannot be searched holds none.
+    if (access(dir.c_str(), X_OK) != 0) return Fail(EXIT_USAGE, "cannot read " + dir + ": " + std::strerror(errno));
+    std::filesystem::directory_iterator listing(dir, error);
+    if (error)
+        std::cerr << "shltool: note: " << dir << " cannot be listed (" << error.message()
+                  << "): its files are found by their exact names only, as the shell finds them there\n";
+
     size_t problems = 0, files = 0;
-    for (int id = 0; id < RES_COUNT; ++id) {
-        FoundFile found = FindLikeTheShell(dir, RESOURCE_NAMES[id]);
-        const std::string shown = found.path.empty() ? (std::filesystem::path(dir) / RESOURCE_NAMES[id]).string()
-                                                     : found.path;
-        std::vector<Problem> list = CheckFile(id, found);
+    auto report = [&](const FoundFile& found, const std::string& name, const std::vector<Problem>& list) {
+        const std::string shown = found.path.empty() ? (std::filesystem::path(dir) / name).string() : found.path;
         for (const auto& p : list) {
             std::cout << shown << ":";
             if (p.line != 0) std::cout << "page " << p.page << ":line " << p.line << ":";
@@ -149,7 +224,19 @@ int CommandCheck(const std::vector<std::string>& args) {
         }
         problems += list.size();
         files += list.empty() ? 0 : 1;
+    };
+    std::string gameName;
+    for (int id = 0; id < RES_COUNT; ++id) {
+        FoundFile found = FindLikeTheShell(dir, RESOURCE_NAMES[id]);
+        report(found, RESOURCE_NAMES[id], CheckFile(id, found, id == RES_NAME ? &gameName : nullptr));
     }
+    // The programs the shell hands over to. A faulty name is named above already.
+    if (!gameName.empty() && CheckName(gameName).empty()) {
+        const std::string program = gameName + ".EXE";
+        report(FindLikeTheShell(dir, program), program, CheckProgram(FindLikeTheShell(dir, program), program, GAME_NOT_FOUND));
+    }
+    report(FindLikeTheShell(dir, VIEWER_PROGRAM), VIEWER_PROGRAM,
+           CheckProgram(FindLikeTheShell(dir, VIEWER_PROGRAM), VIEWER_PROGRAM, VIEWER_NOT_FOUND));
     if (problems == 0) {
         std::cout << dir << ": no problems in the " << RES_COUNT << " files of the resource set\n";
         return EXIT_DONE;

@@ -1,15 +1,37 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
-#include <sstream>
 
 #include "machine/headless.h"
 #include "machine/pc.h"
 #include "machine/system.h"
 #include "resource/bload.h"
 #include "shltool.h"
+
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
 
 int Fail(int code, const std::string& message) {
     std::cerr << "shltool: " << message << "\n";
@@ -32,34 +54,132 @@ int HelpOrUsage(const std::vector<std::string>& args, const char* help, bool usa
     return COMMAND_RUNS;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+bool ReadWholeFile(const std::string& path, size_t limit, std::string& bytes, std::string& error) {
+    // Non-blocking open: a FIFO without a writer must not hold the tool up.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
         error = "cannot read " + path + ": " + std::strerror(errno);
+        if (fd >= 0) close(fd);
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        error = "cannot read " + path;
+    if (S_ISDIR(st.st_mode)) {
+        close(fd);
+        error = "cannot read " + path + ": " + std::strerror(EISDIR);
         return false;
     }
-    bytes = s.str();
+    // Reading on from here waits for data: a FIFO or a terminal gives what its writer sends.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    bytes.clear();
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
+        if (!S_ISREG(st.st_mode) && bytes.size() > limit) {
+            // A device or a pipe may never end: past the limit nothing more can be of use.
+            close(fd);
+            error = path + " gives more than " + Count(limit) + " bytes";
+            return false;
+        }
+    }
+    close(fd);
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
+ShellFile ReadLikeTheShell(const std::string& path) {
+    ShellFile file;
+    // As the shell opens a resource: without blocking (a FIFO), and only a plain file.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        file.reason = errno == ENOENT ? "missing" : std::strerror(errno);
+        return file;
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        error = "cannot write " + path;
-        std::remove(path.c_str());
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        file.reason = std::strerror(errno);
+        close(fd);
+        return file;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        file.reason = S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO" : "not a plain file";
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) file.reason = "a device";
+        close(fd);
+        return file;
+    }
+    file.opened = true;
+    // The shell takes the size the system reports (0 for many /proc files, whatever they hold)
+    // and never reads past it; beyond 65,535 bytes it stops whatever the bytes are.
+    file.size = static_cast<uint64_t>(st.st_size);
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(file.size, SHELL_READ_LIMIT + 1));
+    file.bytes.resize(want);
+    size_t done = 0;
+    while (done < want) {
+        ssize_t n = read(fd, file.bytes.data() + done, want - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    file.bytes.resize(done);
+    close(fd);
+    return file;
+}
+
+std::string ShellRefusal(const std::string& path, const ShellFile& file) {
+    std::string base = path.substr(path.find_last_of('/') + 1);
+    return file.reason + ": the shell stops with \"SHELL ERROR : Can't load file " + base + ".\"";
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = "cannot write " + path + ": " + why;
         return false;
+    };
+    struct stat st;
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or a FIFO takes the bytes as they come; it is never replaced or removed.
+        int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return fail(std::strerror(errno));
+        bool ok = WriteAll(fd, bytes);
+        int writeError = errno;
+        close(fd);
+        return ok ? true : fail(std::strerror(writeError));
+    }
+    // A plain file is written whole beside its place and renamed into it, so that a failure
+    // leaves what was there before. A symbolic link is written through to its file.
+    std::error_code ec;
+    std::filesystem::path target = exists ? std::filesystem::canonical(path, ec) : std::filesystem::path(path);
+    if (ec) target = path;
+    std::filesystem::path dir = target.parent_path();
+    std::string temp = (dir.empty() ? std::string(".") : dir.string()) + "/." + target.filename().string() + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return fail(std::strerror(errno));
+    // The new file gets the old one's permissions and owner, or those of a newly made file.
+    mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~mask)) == 0;
+    if (ok && exists) (void)!fchown(fd, st.st_uid, st.st_gid);
+    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
+    int writeError = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        writeError = errno;
+    }
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        writeError = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());  // the tool's own file, never the output
+        return fail(std::strerror(writeError));
     }
     return true;
 }

@@ -25,7 +25,16 @@ FoundFile FindLikeTheShell(const std::string& dir, const std::string& name) {
     FoundFile found;
     std::error_code error;
     const fs::path base = dir.empty() ? fs::path(".") : fs::path(dir);
-    for (const auto& entry : fs::directory_iterator(base, error)) {
+    fs::directory_iterator entries(base, error);
+    if (error) {
+        // A directory that can be searched but not listed: the shell finds the exact name only.
+        if (fs::symlink_status(base / name, error).type() != fs::file_type::not_found && !error) {
+            found.path = (base / name).string();
+            found.matches.push_back(name);
+        }
+        return found;
+    }
+    for (const auto& entry : entries) {
         const std::string entryName = entry.path().filename().string();
         if (SameIgnoringCase(entryName, name)) found.matches.push_back(entryName);
     }

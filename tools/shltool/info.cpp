@@ -27,14 +27,13 @@ std::string Ratio(uint64_t file, uint64_t expanded) {
 }
 
 // Describes one file; returns the problems found.
-std::vector<std::string> Describe(const std::string& path, const std::string& bytes) {
+std::vector<std::string> Describe(const std::string& path, const std::string& bytes, uint64_t length) {
     std::vector<std::string> problems;
-    const uint64_t length = bytes.size();
     if (length > 65535) problems.push_back("over 65,535 bytes: the shell cannot read it at once");
     std::string magic = bytes.substr(0, 4);
     if (magic != "COMP" && magic != "CMP1") {
         std::cout << path << ": raw, " << Count(length) << " bytes\n";
-        if (length == 0) problems.push_back("empty: the shell cannot load an empty file");
+        if (length == 0) problems.push_back("empty: the shell stops with \"Can't get memory!\"");
         return problems;
     }
     if (magic == "COMP") {
@@ -65,12 +64,12 @@ int CommandInfo(const std::vector<std::string>& args) {
     if (int code = HelpOrUsage(args, HELP, !args.empty()); code != COMMAND_RUNS) return code;
     int status = EXIT_DONE;
     for (const auto& path : args) {
-        std::string bytes, error;
-        if (!ReadWholeFile(path, bytes, error)) {
-            status = Fail(EXIT_BAD_INPUT, error);
+        ShellFile file = ReadLikeTheShell(path);
+        if (!file.opened) {
+            status = Fail(EXIT_BAD_INPUT, path + ": " + ShellRefusal(path, file));
             continue;
         }
-        for (const auto& problem : Describe(path, bytes)) {
+        for (const auto& problem : Describe(path, file.bytes, file.size)) {
             std::cout << "  problem: " << problem << "\n";
             status = EXIT_BAD_INPUT;
         }

@@ -15,8 +15,6 @@ const char* const HELP =
     "container must stay within the 65,535 bytes that the shell reads at once; a file\n"
     "that does not shrink enough is better stored raw.\n";
 
-constexpr size_t SHELL_READ_LIMIT = 65535;
-
 }  // namespace
 
 int CommandPack(const std::vector<std::string>& args) {
@@ -24,7 +22,7 @@ int CommandPack(const std::vector<std::string>& args) {
     const std::string& in = args[0];
     const std::string& out = args[1];
     std::string bytes, error;
-    if (!ReadWholeFile(in, bytes, error)) return Fail(EXIT_BAD_INPUT, error);
+    if (!ReadWholeFile(in, SHELL_READ_LIMIT, bytes, error)) return Fail(EXIT_BAD_INPUT, error);
     if (bytes.empty()) return Fail(EXIT_BAD_INPUT, in + " is empty: the shell cannot load an empty resource");
     if (bytes.size() > SHELL_READ_LIMIT)
         return Fail(EXIT_BAD_INPUT, in + " holds " + Count(bytes.size()) +

@@ -120,15 +120,14 @@ std::string Numbered(const std::string& out, int page) {
 
 /// Loads a file as the shell does; on failure prints why and returns false.
 bool LoadFile(const std::string& path, std::string& loaded) {
-    std::string bytes, error;
-    if (!ReadWholeFile(path, bytes, error)) {
-        Fail(EXIT_BAD_INPUT, error);
+    ShellFile file = ReadLikeTheShell(path);
+    if (!file.opened) {
+        Fail(EXIT_BAD_INPUT, path + ": " + ShellRefusal(path, file));
         return false;
     }
-    ShellLoad load;
-    if (!bytes.empty()) load = LoadLikeTheShell(path, bytes);
-    if (bytes.empty()) error = path + " is empty: the shell cannot load it";
-    else if (!load.message.empty()) error = path + ": the shell stops loading it with \"" + load.message + "\"";
+    ShellLoad load = LoadLikeTheShell(path, file.bytes);
+    std::string error;
+    if (!load.message.empty()) error = path + ": the shell stops loading it with \"" + load.message + "\"";
     else if (!load.loaded) error = path + ": the shell cannot load it (its container expands to 0 bytes)";
     if (!error.empty()) {
         Fail(EXIT_BAD_INPUT, error);

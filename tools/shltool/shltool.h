@@ -31,11 +31,36 @@ constexpr int COMMAND_RUNS = -1;
 /// otherwise COMMAND_RUNS.
 int HelpOrUsage(const std::vector<std::string>& args, const char* help, bool usable);
 
-/// Reads a whole file into bytes. On failure returns false and puts the reason in error.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+/// Reads a whole file into bytes: a plain file to its end; a device, FIFO or pipe (which may
+/// never end) up to limit bytes, beyond which it is an error. On failure returns false and
+/// puts the reason in error.
+bool ReadWholeFile(const std::string& path, size_t limit, std::string& bytes, std::string& error);
 
-/// Writes bytes to path, replacing it. On failure returns false and puts the reason in error;
-/// a half-written file is removed.
+/// The most the shell reads from one file.
+constexpr size_t SHELL_READ_LIMIT = 65535;
+
+/// A file as the shell reads a resource file: only a plain file that it can open; its size as
+/// the system reports it, and no byte past that.
+struct ShellFile {
+    bool opened = false;  ///< the shell opens it
+    std::string reason;   ///< why not: "missing", "a directory", "a FIFO", "a device", an error
+    uint64_t size = 0;    ///< the size the system reports, which the shell loads
+    std::string bytes;    ///< its first bytes, size of them but at most SHELL_READ_LIMIT + 1
+                          ///< (what decides how the shell loads it)
+};
+
+/// Opens and reads path as the shell would; never blocks (a FIFO) and never reads on without
+/// end (a device).
+ShellFile ReadLikeTheShell(const std::string& path);
+
+/// "why: the shell stops with "SHELL ERROR : Can't load file NAME."", for a file at path that
+/// the shell cannot open.
+std::string ShellRefusal(const std::string& path, const ShellFile& file);
+
+/// Writes bytes to path, replacing it: a plain file (or a new one) is written whole to a new
+/// file beside it and renamed into place, keeping its permissions, so that a failure leaves
+/// what was there; a device or FIFO is written directly. Nothing but the tool's own
+/// half-written file is ever removed. On failure returns false and puts the reason in error.
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
 
 /// What the shell gets when it loads a file's bytes.

@@ -16,9 +16,10 @@ const char* const HELP =
 int CommandUnpack(const std::vector<std::string>& args) {
     if (int code = HelpOrUsage(args, HELP, args.size() == 2); code != COMMAND_RUNS) return code;
     const std::string& in = args[0];
-    std::string bytes, error;
-    if (!ReadWholeFile(in, bytes, error)) return Fail(EXIT_BAD_INPUT, error);
-    ShellLoad load = LoadLikeTheShell(in, bytes);
+    ShellFile file = ReadLikeTheShell(in);
+    if (!file.opened) return Fail(EXIT_BAD_INPUT, in + ": " + ShellRefusal(in, file));
+    ShellLoad load = LoadLikeTheShell(in, file.bytes);
+    std::string error;
     if (!load.message.empty())
         return Fail(EXIT_BAD_INPUT, in + ": the shell stops loading it with \"" + load.message + "\"");
     if (!load.loaded)
