@@ -283,7 +283,7 @@ TEST_F(CheckTest, CleanSetsPass) {
         WriteCleanSet();
         Apply(changes);
         ToolRun run = Shltool("check set");
-        EXPECT_EQ(run.out, "set: no problems in the 7 files of the resource set\n");
+        EXPECT_EQ(run.out, "set: no problems in the 7 files of the resource set and the 2 programs it starts\n");
         EXPECT_EQ(run.status, 0);
     }
 }
@@ -291,7 +291,7 @@ TEST_F(CheckTest, CleanSetsPass) {
 TEST_F(CheckTest, TheDemoSetIsClean) {
     const std::string demo = std::string(TEXTSHELL_BINARY_DIR) + "/demo";
     ToolRun run = Shltool("check " + demo);
-    EXPECT_EQ(run.out, demo + ": no problems in the 7 files of the resource set\n");
+    EXPECT_EQ(run.out, demo + ": no problems in the 7 files of the resource set and the 2 programs it starts\n");
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
@@ -339,7 +339,7 @@ TEST_F(CheckTest, DirectoriesItCannotList) {
     WriteCleanSet();
     fs::permissions("set", fs::perms(0711));
     ToolRun run = ShltoolAsAnotherUser("check set");
-    EXPECT_EQ(run.out, "set: no problems in the 7 files of the resource set\n");
+    EXPECT_EQ(run.out, "set: no problems in the 7 files of the resource set and the 2 programs it starts\n");
     EXPECT_EQ(run.err.rfind("shltool: note: set cannot be listed (Permission denied)", 0), 0u) << run.err;
     EXPECT_EQ(run.status, 0);
 

@@ -34,9 +34,12 @@ const char* const HELP =
     "a NUL byte; pages whose text runs below the window (each page presented headless, as\n"
     "the shell shows it); centred lines wider than the window; runs that end the shell;\n"
     "unrecognised codes, codes without their hexadecimal arguments and carets that cannot\n"
-    "start a code; ^XX before the last page end; a menu without a page end. ORDER.SHL is\n"
-    "only printed, so its pages are not held to the window.\n"
-    "Exit status: 0 clean; 1 problems found; 2 usage error, or DIR could not be read.\n";
+    "start a code; ^XX before the last page end; a menu without a page end; the game's\n"
+    "program (NAME.SHL with .EXE) or LOADSCN.EXE missing, or neither a DOS program nor\n"
+    "executable, or a Windows program. ORDER.SHL is only printed, so its pages are not held\n"
+    "to the window. Files are read as the shell reads them: a directory, FIFO or device\n"
+    "under a resource's name is refused, never waited on.\n"
+    "Exit status: 0 clean; 1 problems found; 2 usage error, or DIR could not be searched.\n";
 
 constexpr uint32_t DOCUMENT_LIMIT = 65536;  // documents must be smaller than 64 KB
 constexpr size_t NAME_LIMIT = 8;
@@ -231,14 +234,14 @@ int CommandCheck(const std::vector<std::string>& args) {
         report(found, RESOURCE_NAMES[id], CheckFile(id, found, id == RES_NAME ? &gameName : nullptr));
     }
     // The programs the shell hands over to. A faulty name is named above already.
-    if (!gameName.empty() && CheckName(gameName).empty()) {
-        const std::string program = gameName + ".EXE";
-        report(FindLikeTheShell(dir, program), program, CheckProgram(FindLikeTheShell(dir, program), program, GAME_NOT_FOUND));
-    }
-    report(FindLikeTheShell(dir, VIEWER_PROGRAM), VIEWER_PROGRAM,
-           CheckProgram(FindLikeTheShell(dir, VIEWER_PROGRAM), VIEWER_PROGRAM, VIEWER_NOT_FOUND));
+    auto checkProgram = [&](const std::string& program, const char* notFound) {
+        FoundFile found = FindLikeTheShell(dir, program);
+        report(found, program, CheckProgram(found, program, notFound));
+    };
+    if (!gameName.empty() && CheckName(gameName).empty()) checkProgram(gameName + ".EXE", GAME_NOT_FOUND);
+    checkProgram(VIEWER_PROGRAM, VIEWER_NOT_FOUND);
     if (problems == 0) {
-        std::cout << dir << ": no problems in the " << RES_COUNT << " files of the resource set\n";
+        std::cout << dir << ": no problems in the " << RES_COUNT << " files of the resource set and the 2 programs it starts\n";
         return EXIT_DONE;
     }
     std::cout << dir << ": " << Plural(problems, "problem") << " in " << Plural(files, "file") << "\n";
