@@ -117,7 +117,7 @@ BenchInput ReferenceText(const std::string& name) {
 
 BenchInput DemoDocuments() {
     BenchInput input{"demo", {}, {}};
-    for (const char* name : {"INSTRUCT.SHL", "LAST.SHL", "MENU.SHL", "NAME.SHL", "ORDER.SHL", "PRODUCTS.SHL", "QUICK.SHL"}) {
+    for (const char* name : DEMO_DOCUMENTS) {
         std::vector<uint8_t> bytes = ReadBytes(std::string(TEXTSHELL_SOURCE_DIR) + "/demo/docs/" + name);
         if (bytes.empty()) {
             input.problem = std::string("cannot read demo/docs/") + name;

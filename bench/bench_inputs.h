@@ -12,6 +12,10 @@ struct BenchInput {
     std::string problem;                       ///< why the input is missing, if it is
 };
 
+/// The documents of the demo set, in the order of the "demo" input's chunks.
+inline constexpr const char* DEMO_DOCUMENTS[] = {"INSTRUCT.SHL", "LAST.SHL",     "MENU.SHL", "NAME.SHL",
+                                                 "ORDER.SHL",    "PRODUCTS.SHL", "QUICK.SHL"};
+
 /// The inputs by name:
 /// - "licenses": 1 MiB of English text: the regular files of /usr/share/common-licenses in
 ///   file-name order, repeated five times, the first 1,048,576 bytes kept, in 64,000-byte

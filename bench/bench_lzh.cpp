@@ -4,7 +4,8 @@
 //
 // bench_lzh --once=decode:NAME decodes input NAME once with each decoder, and
 // bench_lzh --once=pack:NAME packs it once with each packer, and exits: for counting
-// instructions under callgrind (see bench/count_instructions.sh).
+// instructions under callgrind (see bench/count_instructions.sh). bench_lzh --sizes prints
+// the packed size of each demo document and each text behind a reference stream.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -210,10 +211,30 @@ int Once(const std::string& what) {
     return agree ? 0 : 1;
 }
 
+// The packed size of each demo document and each text behind a reference stream, with the
+// plain greedy packer's beside it.
+int Sizes() {
+    std::printf("%-16s %6s %8s %8s\n", "input", "bytes", "packed", "greedy");
+    for (const char* name : {"demo", "license-apache", "pem-rebuild", "repeat-e5"}) {
+        const BenchInput& input = GetBenchInput(name);
+        if (input.chunks.empty()) {
+            std::fprintf(stderr, "%s\n", input.problem.c_str());
+            return 2;
+        }
+        for (size_t i = 0; i < input.chunks.size(); ++i) {
+            const auto& chunk = input.chunks[i];
+            std::printf("%-16s %6zu %8zu %8zu\n", input.name == "demo" ? DEMO_DOCUMENTS[i] : name, chunk.size(),
+                        LzhPack(chunk.data(), chunk.size()).size(), GreedyPack(chunk.data(), chunk.size()).size());
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], "--once=", 7) == 0) return Once(argv[1] + 7);
+    if (argc == 2 && std::strcmp(argv[1], "--sizes") == 0) return Sizes();
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
