@@ -7,6 +7,7 @@
 // reader asks for them. A far-memory sink is written directly, any other through WritePtr.
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "resource/lzh.h"
 #include "resource/lzh_byte_order.h"
@@ -121,33 +122,29 @@ struct FarBits {
 // one goes on bit by bit from the slot reached.
 //
 // The table depends only on the child links of the slots that its walks read: the slots less
-// than LZH_PREFIX_BITS deep, which the table marks with their depth and their code. An
-// update's move trades the contents of two slots; the table changes only when one of them is
-// marked, and then only below that slot, so only the entries under its code are walked again
-// (after the marks below it are taken away, since its old contents move elsewhere). Most
-// moves trade light, deep nodes, and the table is left alone.
+// than LZH_PREFIX_BITS deep. An update's move trades the contents of two slots; the table
+// changes only when one of them is that shallow, and then only below that slot, so only the
+// entries under its code are walked again, once the update is done. Most moves trade light,
+// deep nodes, and the table is left alone.
 constexpr unsigned LZH_PREFIX_BITS = 5;
-constexpr uint8_t LZH_UNMARKED = 0xFF;
 
 struct PrefixTable {
     uint16_t entry[1u << LZH_PREFIX_BITS];  // slot reached | bits taken << 10
-    uint8_t depth[LZH_NODES];                // depth of a marked slot, else LZH_UNMARKED
-    uint8_t code[LZH_NODES];                 // the bits that lead to a marked slot
+    uint8_t code[LZH_NODES];                 // the bits that lead to each shallow slot
 };
 PrefixTable prefix;
 
-constexpr uint16_t PrefixEntry(unsigned slot, unsigned bits) { return static_cast<uint16_t>(slot | bits << 10); }
+constexpr uint16_t PrefixEntry(size_t slot, unsigned bits) { return static_cast<uint16_t>(slot | bits << 10); }
 
-// Marks the slots from slot (depth deep, reached by code) down to the table's depth and
-// writes the entries under code.
-void PrefixFill(unsigned slot, unsigned depth, unsigned code) {
+// Writes the entries under slot, which lies depth levels deep (less than LZH_PREFIX_BITS) and
+// is reached by code, and the codes of the shallow slots below it.
+void PrefixFill(size_t slot, unsigned depth, unsigned code) {
     if (depth == LZH_PREFIX_BITS) {
         prefix.entry[code] = PrefixEntry(slot, depth);
         return;
     }
-    prefix.depth[slot] = static_cast<uint8_t>(depth);
     prefix.code[slot] = static_cast<uint8_t>(code);
-    unsigned c = tree.child[slot];
+    size_t c = tree.child[slot];
     if (c >= LZH_NODES) {
         unsigned first = code << (LZH_PREFIX_BITS - depth);
         unsigned n = 1u << (LZH_PREFIX_BITS - depth);
@@ -158,135 +155,21 @@ void PrefixFill(unsigned slot, unsigned depth, unsigned code) {
     PrefixFill(c + 1, depth + 1, code << 1 | 1);
 }
 
-// Takes the marks away from slot and the marked slots below it.
-void PrefixUnmark(unsigned slot) {
-    if (prefix.depth[slot] == LZH_UNMARKED) return;
-    prefix.depth[slot] = LZH_UNMARKED;
-    unsigned c = tree.child[slot];
-    if (c < LZH_NODES) {
-        PrefixUnmark(c);
-        PrefixUnmark(c + 1);
-    }
+void PrefixBuild() { PrefixFill(LZH_ROOT, 0, 0); }
+
+// Walks the entries again under the shallow slots that an update traded. The shallower first:
+// a slot's code changes only when a slot above it trades, and that one's walk sets it anew.
+__attribute__((noinline)) void PrefixRepair(LzhShallowTrades& traded) {
+    uint16_t* slots = traded.slot;
+    // Mostly one trade, two slots: an insertion sort is the quickest.
+    for (unsigned i = 1; i < traded.count; ++i)
+        for (unsigned j = i; j > 0 && tree.depth[slots[j]] < tree.depth[slots[j - 1]]; --j) std::swap(slots[j], slots[j - 1]);
+    for (unsigned i = 0; i < traded.count; ++i)
+        if (tree.depth[slots[i]] < LZH_PREFIX_BITS) PrefixFill(slots[i], tree.depth[slots[i]], prefix.code[slots[i]]);
+    traded.count = 0;
 }
 
-void PrefixBuild() {
-    std::memset(prefix.depth, LZH_UNMARKED, sizeof prefix.depth);
-    PrefixFill(LZH_ROOT, 0, 0);
-}
-
-// Trade for two slots of which one at least is marked in the prefix table: the entries under
-// them are walked again.
-__attribute__((noinline)) void TradeMarked(size_t c, size_t l, unsigned w) {
-    unsigned depthC = prefix.depth[c], depthL = prefix.depth[l];
-    unsigned codeC = prefix.code[c], codeL = prefix.code[l];
-    PrefixUnmark(static_cast<unsigned>(c));
-    PrefixUnmark(static_cast<unsigned>(l));
-    LzhTrade(tree, c, l, w);
-    if (depthC != LZH_UNMARKED) PrefixFill(static_cast<unsigned>(c), depthC, codeC);
-    if (depthL != LZH_UNMARKED) PrefixFill(static_cast<unsigned>(l), depthL, codeL);
-}
-
-// The move of the update for the node in slot c, whose weight w equals the next slot's,
-// keeping the prefix table in step. Returns the slot where the node now is.
-__attribute__((always_inline)) inline size_t MoveUp(size_t c, unsigned w) {
-    size_t l = LzhLastOfWeight(tree, c, w);
-    if (__builtin_expect((prefix.depth[c] & prefix.depth[l]) != LZH_UNMARKED, 0))
-        TradeMarked(c, l, w);
-    else
-        LzhTrade(tree, c, l, w);
-    return l;
-}
-
-// Counts the node in slot and steps to its parent; returns false, with nothing changed, for
-// a node whose weight equals the next slot's, which has to move.
-__attribute__((always_inline)) inline bool CountStep(size_t& slot) {
-    unsigned w = tree.weight[slot];
-    if (__builtin_expect(w == tree.weight[slot + 1], 0)) return false;
-    tree.weight[slot] = static_cast<uint16_t>(w + 1);
-    slot = tree.parent[slot];
-    return true;
-}
-
-// The update of the tree for the symbol whose leaf is in slot, depth levels below the root.
-// Until a node moves, the walk up takes exactly depth steps, so it runs unrolled from the
-// case for that depth, without a test for the root at each level. From the first move on,
-// the levels left are not known in advance, and the plain loop goes on to the root.
-__attribute__((always_inline)) inline void CountPath(size_t slot, unsigned depth) {
-    // No code is longer than 21 bits (see LZH_LONGEST_CODE). The mask only tells the
-    // compiler that every value has a case, so that it leaves out a range test.
-    switch (depth & 31) {
-    case 21:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 20:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 19:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 18:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 17:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 16:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 15:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 14:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 13:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 12:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 11:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 10:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 9:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 8:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 7:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 6:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 5:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 4:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 3:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 2:
-        if (!CountStep(slot)) break;
-        [[fallthrough]];
-    case 1:
-        if (!CountStep(slot)) break;
-        // slot is the root now, which never moves: the sentinel above it outweighs it.
-        ++tree.weight[LZH_ROOT];
-        return;
-    default:
-        break;
-    }
-    do {
-        if (!CountStep(slot)) slot = tree.parent[MoveUp(slot, tree.weight[slot])];
-    } while (slot != 0);
-}
+LzhShallowTrades shallowTrades;  // the trades of the update under way
 
 // An offset takes at most 8 + 6 bits.
 constexpr unsigned LZH_LONGEST_OFFSET = 14;
@@ -313,9 +196,10 @@ __attribute__((always_inline)) inline unsigned LzhReadSymbol(FarBits& bits) {
         LzhRebuildTree(tree);
         PrefixBuild();
         slot = tree.parent[LZH_NODES + symbol];
-        depth = 0;  // not known: the update takes the loop to the root
+        depth = tree.depth[slot];
     }
-    CountPath(slot, depth);
+    LzhCountPath(tree, slot, depth, &shallowTrades);
+    if (__builtin_expect(shallowTrades.count != 0, 0)) PrefixRepair(shallowTrades);
     return symbol;
 }
 
@@ -332,6 +216,8 @@ void StartTree(CallBits&) { LzhInitTree(tree); }
 void StartTree(FarBits&) {
     LzhInitTree(tree);
     PrefixBuild();
+    shallowTrades.below = LZH_PREFIX_BITS;
+    shallowTrades.count = 0;
 }
 
 struct CallSink {

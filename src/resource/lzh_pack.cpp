@@ -142,32 +142,16 @@ struct BitWriter {
 
 void PutSymbol(BitWriter& out, LzhTree& tree, unsigned symbol) {
     // The code is the path from the root to the symbol's leaf: walk it upwards from the leaf,
-    // where an odd slot is a 1-child, keeping the slots for the update.
-    unsigned path[LZH_LONGEST_CODE];
+    // where an odd slot is a 1-child.
+    size_t leaf = tree.parent[LZH_NODES + symbol];
     unsigned depth = 0;
     uint32_t code = 0;
-    for (unsigned c = tree.parent[LZH_NODES + symbol]; c != LZH_ROOT; c = tree.parent[c]) {
-        path[depth] = c;
-        code |= (c & 1u) << depth;
-        ++depth;
-    }
+    for (size_t c = leaf; c != LZH_ROOT; c = tree.parent[c]) code |= static_cast<uint32_t>(c & 1u) << depth++;
     out.Put(code, depth);
-    if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT) {
+    if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT)
         LzhUpdateTree(tree, symbol);  // rebuilds first
-        return;
-    }
-    // Until a node moves the update goes up the path just walked, which saves reading the
-    // parent links again.
-    for (unsigned i = 0; i < depth; ++i) {
-        unsigned c = path[i];
-        unsigned w = tree.weight[c];
-        if (w == tree.weight[c + 1]) {
-            LzhCountFrom(tree, c);
-            return;
-        }
-        tree.weight[c] = static_cast<uint16_t>(w + 1);
-    }
-    ++tree.weight[LZH_ROOT];  // the sentinel above the root outweighs it: it never moves
+    else
+        LzhCountPath(tree, leaf, depth, nullptr);
 }
 
 void PutItem(BitWriter& out, LzhTree& tree, LzhItem item) {

@@ -1,5 +1,6 @@
 #include "resource/lzh_tree.h"
 
+#include <algorithm>
 #include <cstring>
 
 void LzhInitTree(LzhTree& tree) {
@@ -16,6 +17,8 @@ void LzhInitTree(LzhTree& tree) {
     }
     tree.weight[LZH_NODES] = 0xFFFF;
     tree.parent[LZH_ROOT] = 0;
+    tree.depth[LZH_ROOT] = 0;
+    LzhSetDepthsBelow(tree, LZH_ROOT, 0);
 }
 
 void LzhRebuildTree(LzhTree& tree) {
@@ -45,13 +48,26 @@ void LzhRebuildTree(LzhTree& tree) {
         tree.parent[c] = static_cast<uint16_t>(i);
         if (c < LZH_NODES) tree.parent[c + 1] = static_cast<uint16_t>(i);
     }
+    LzhSetDepthsBelow(tree, LZH_ROOT, 0);
+}
+
+void LzhSetDepthsBelow(LzhTree& tree, size_t slot, unsigned depth) {
+    size_t c = tree.child[slot];
+    if (c >= LZH_NODES) return;
+    tree.depth[c] = tree.depth[c + 1] = static_cast<uint8_t>(depth + 1);
+    LzhSetDepthsBelow(tree, c, depth + 1);
+    LzhSetDepthsBelow(tree, c + 1, depth + 1);
 }
 
 size_t LzhLastOfWeightFar(const LzhTree& tree, size_t c, unsigned w) {
-    // Gallop up from c + 2, then halve back: the same slot as a step-by-step search, without
-    // walking the long runs of equal weights (the 284 leaves of weight 1 at the start, for
-    // one).
-    size_t lo = c + 2;  // weight w
+    // Slot c + 2 weighs w. Runs of a few slots are the most common: look at the next ones
+    // first. (Each slot looked at weighs w, below the sentinel's 0xFFFF, so the one after it
+    // exists.)
+    for (size_t l = c + 2; l < c + 5; ++l)
+        if (tree.weight[l + 1] > w) return l;
+    // Then gallop up and halve back: the same slot as a step-by-step search, without walking
+    // the long runs of equal weights (the 284 leaves of weight 1 at the start, for one).
+    size_t lo = c + 5;  // weight w
     size_t hi;          // weight above w
     for (size_t step = 1;; step <<= 1) {
         if (lo + step >= LZH_NODES || tree.weight[lo + step] > w) {
@@ -68,4 +84,21 @@ size_t LzhLastOfWeightFar(const LzhTree& tree, size_t c, unsigned w) {
             hi = mid;
     }
     return lo;
+}
+
+size_t LzhMoveUp(LzhTree& tree, size_t c, LzhShallowTrades* shallow) {
+    unsigned w = tree.weight[c];
+    size_t l = LzhLastOfWeight(tree, c, w);
+    if (shallow != nullptr && std::min(tree.depth[c], tree.depth[l]) < shallow->below) {
+        shallow->slot[shallow->count++] = static_cast<uint16_t>(c);
+        shallow->slot[shallow->count++] = static_cast<uint16_t>(l);
+    }
+    LzhTrade(tree, c, l, w);
+    return l;
+}
+
+void LzhCountToRoot(LzhTree& tree, size_t slot, LzhShallowTrades* shallow) {
+    do {
+        if (!LzhCountStep(tree, slot)) slot = tree.parent[LzhMoveUp(tree, slot, shallow)];
+    } while (slot != 0);
 }
