@@ -140,40 +140,43 @@ struct BitWriter {
     }
 };
 
-void PutSymbol(BitWriter& out, LzhTree& tree, unsigned symbol) {
-    // The code is the path from the root to the symbol's leaf: walk it upwards from the leaf,
-    // where an odd slot is a 1-child.
-    size_t leaf = tree.parent[LZH_NODES + symbol];
-    unsigned depth = 0;
-    uint32_t code = 0;
-    for (size_t c = leaf; c != LZH_ROOT; c = tree.parent[c]) code |= static_cast<uint32_t>(c & 1u) << depth++;
-    out.Put(code, depth);
-    if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT)
-        LzhUpdateTree(tree, symbol);  // rebuilds first
-    else
-        LzhCountPath(tree, leaf, depth, nullptr);
-}
+// The code tree as the decoder will keep it.
+struct Coder {
+    LzhTree tree;
 
-void PutItem(BitWriter& out, LzhTree& tree, LzhItem item) {
-    static_assert(LZH_SYMBOLS == 256 + LZH_MAX_COPY - LZH_MIN_COPY + 1);
-    if (item.length == 0) {
-        PutSymbol(out, tree, item.value & 0xFF);
-        return;
+    Coder() { LzhInitTree(tree); }
+
+    void PutSymbol(BitWriter& out, unsigned symbol) {
+        // The code is the path from the root to the symbol's leaf: walk it upwards from the
+        // leaf, where an odd slot is a 1-child, taking each bit in at the top of a word so that
+        // the code ends up in its top bits, root first.
+        size_t leaf = tree.parent[LZH_NODES + symbol];
+        uint32_t bits = 0;
+        for (size_t c = leaf; c != LZH_ROOT; c = tree.parent[c]) bits = bits >> 1 | static_cast<uint32_t>(c << 31);
+        unsigned depth = tree.depth[leaf];
+        out.Put(bits >> (32 - depth), depth);
+        if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT)
+            LzhUpdateTree(tree, symbol);  // rebuilds first
+        else
+            LzhCountPath(tree, leaf, depth, nullptr);
     }
-    PutSymbol(out, tree, item.length + (256 - LZH_MIN_COPY));
-    unsigned high = (item.value >> 6) & 63;
-    out.Put(uint32_t{offsetCodes[high]} << 6 | (item.value & 63u), offsetCodeBits[high] + 6u);
-}
 
-// The length in bits of each symbol's code under the tree: the depth of its leaf.
-void SymbolPrices(const LzhTree& tree, uint32_t price[LZH_SYMBOLS]) {
-    // A parent always weighs more than its child and sits in a higher slot, so one pass down
-    // the slots sees every parent before its children.
-    uint8_t depth[LZH_NODES];
-    depth[LZH_ROOT] = 0;
-    for (unsigned s = LZH_ROOT; s-- > 0;) depth[s] = static_cast<uint8_t>(depth[tree.parent[s]] + 1);
-    for (unsigned symbol = 0; symbol < LZH_SYMBOLS; ++symbol) price[symbol] = depth[tree.parent[LZH_NODES + symbol]];
-}
+    void PutItem(BitWriter& out, LzhItem item) {
+        static_assert(LZH_SYMBOLS == 256 + LZH_MAX_COPY - LZH_MIN_COPY + 1);
+        if (item.length == 0) {
+            PutSymbol(out, item.value & 0xFF);
+            return;
+        }
+        PutSymbol(out, item.length + (256 - LZH_MIN_COPY));
+        unsigned high = (item.value >> 6) & 63;
+        out.Put(uint32_t{offsetCodes[high]} << 6 | (item.value & 63u), offsetCodeBits[high] + 6u);
+    }
+
+    // The length in bits of each symbol's code: the depth of its leaf.
+    void Prices(uint32_t price[LZH_SYMBOLS]) const {
+        for (unsigned symbol = 0; symbol < LZH_SYMBOLS; ++symbol) price[symbol] = tree.depth[tree.parent[LZH_NODES + symbol]];
+    }
+};
 
 // Bits of a copy's offset (distance back minus 1): the code of its upper 6 bits, then 6 more.
 uint32_t OffsetPrice(uint32_t distance) { return offsetCodeBits[(distance - 1) >> 6] + 6u; }
@@ -187,8 +190,7 @@ struct Arrival {
 // Parses and codes data; the items chosen go to items when it is not null.
 std::vector<uint8_t> Pack(const uint8_t* data, size_t size, std::vector<LzhItem>* items) {
     MatchFinder finder(data, size);
-    LzhTree tree;
-    LzhInitTree(tree);
+    Coder coder;
     BitWriter out;
     out.bytes.reserve(size / 2 + 16);
 
@@ -200,7 +202,7 @@ std::vector<uint8_t> Pack(const uint8_t* data, size_t size, std::vector<LzhItem>
 
     uint32_t pos = LEAD;
     while (pos < finder.end) {
-        SymbolPrices(tree, price);
+        coder.Prices(price);
         uint32_t parseEnd = std::min(pos + BLOCK + LZH_MAX_COPY, finder.end);
         uint32_t n = parseEnd - pos;
         arrivals[0].cost = 0;
@@ -236,7 +238,7 @@ std::vector<uint8_t> Pack(const uint8_t* data, size_t size, std::vector<LzhItem>
         while (pos < blockEnd) {
             LzhItem item = path.back();
             path.pop_back();
-            PutItem(out, tree, item);
+            coder.PutItem(out, item);
             if (items != nullptr) items->push_back(item);
             pos += item.length == 0 ? 1 : item.length;
         }
@@ -254,11 +256,10 @@ std::vector<LzhItem> LzhParseInput(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> LzhEncodeItems(const std::vector<LzhItem>& items) {
-    LzhTree tree;
-    LzhInitTree(tree);
+    Coder coder;
     BitWriter out;
     out.bytes.reserve(items.size() + 16);
-    for (const LzhItem& item : items) PutItem(out, tree, item);
+    for (const LzhItem& item : items) coder.PutItem(out, item);
     out.Finish();
     return std::move(out.bytes);
 }
