@@ -19,6 +19,7 @@ void LzhInitTree(LzhTree& tree) {
     tree.parent[LZH_ROOT] = 0;
     tree.depth[LZH_ROOT] = 0;
     LzhSetDepthsBelow(tree, LZH_ROOT, 0);
+    std::memset(tree.lastOfWeight, 0, sizeof tree.lastOfWeight);
 }
 
 void LzhRebuildTree(LzhTree& tree) {
@@ -59,30 +60,43 @@ void LzhSetDepthsBelow(LzhTree& tree, size_t slot, unsigned depth) {
     LzhSetDepthsBelow(tree, c + 1, depth + 1);
 }
 
-size_t LzhLastOfWeightFar(const LzhTree& tree, size_t c, unsigned w) {
-    // Slot c + 2 weighs w. Runs of a few slots are the most common: look at the next ones
-    // first. (Each slot looked at weighs w, below the sentinel's 0xFFFF, so the one after it
-    // exists.)
-    for (size_t l = c + 2; l < c + 5; ++l)
-        if (tree.weight[l + 1] > w) return l;
-    // Then gallop up and halve back: the same slot as a step-by-step search, without walking
-    // the long runs of equal weights (the 284 leaves of weight 1 at the start, for one).
-    size_t lo = c + 5;  // weight w
-    size_t hi;          // weight above w
-    for (size_t step = 1;; step <<= 1) {
-        if (lo + step >= LZH_NODES || tree.weight[lo + step] > w) {
-            hi = lo + step < LZH_NODES ? lo + step : LZH_NODES;
-            break;
-        }
-        lo += step;
-    }
-    while (hi - lo > 1) {
-        size_t mid = (lo + hi) / 2;
-        if (tree.weight[mid] <= w)
-            lo = mid;
+size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w) {
+    // Slot c + 2 weighs w, and the slots above it are sorted by weight. The guess from the last
+    // search for this weight narrows the range: a run's top moves down by one slot each time
+    // one of its nodes is counted, so the guess (left one below the slot found) is most often
+    // right, and is never trusted without a look at the weights.
+    size_t lo = c + 2;         // weight w
+    size_t hi = LZH_NODES;     // weight above w (the sentinel's)
+    size_t guess = tree.lastOfWeight[w & 0xFF];
+    if (guess > lo && guess < hi) {
+        if (tree.weight[guess] <= w)
+            lo = guess;
         else
-            hi = mid;
+            hi = guess;
     }
+    if (tree.weight[lo + 1] > w) {
+        hi = lo + 1;
+    } else {
+        // Gallop up from lo, then halve back: the same slot as a step-by-step search, without
+        // walking the long runs of equal weights (the 284 leaves of weight 1 at the start, for
+        // one).
+        for (size_t step = 1; lo + step < hi; step <<= 1) {
+            if (tree.weight[lo + step] > w) {
+                hi = lo + step;
+                break;
+            }
+            lo += step;
+        }
+        while (hi - lo > 1) {
+            size_t mid = (lo + hi) / 2;
+            if (tree.weight[mid] <= w)
+                lo = mid;
+            else
+                hi = mid;
+        }
+    }
+    // The node found takes weight w + 1: the run's top moves down by one.
+    tree.lastOfWeight[w & 0xFF] = static_cast<uint16_t>(lo - 1);
     return lo;
 }
 

@@ -16,6 +16,8 @@ struct LzhTree {
     uint16_t child[LZH_NODES];                   ///< 0-child slot, or LZH_NODES + symbol for a leaf
     uint16_t parent[LZH_NODES + LZH_SYMBOLS];    ///< parent slot; [567 + s] is the leaf of s; root's is 0
     uint8_t depth[LZH_NODES];                    ///< levels between the slot and the root
+    uint16_t lastOfWeight[256];                  ///< a guess at the highest slot of each weight
+                                                 ///< (by its low 8 bits), for LzhLastOfWeight
 };
 
 /// Every symbol with weight 1, leaves in symbol order, pairs joined upwards.
@@ -34,8 +36,8 @@ constexpr unsigned LZH_LONGEST_CODE = 21;
 /// The slot that the node in slot c moves to when its weight w is counted while the next slot
 /// weighs w too: the highest slot whose weight is still w. Slots above c are sorted by weight
 /// and the sentinel at 567 outweighs every node, so the search always ends.
-size_t LzhLastOfWeightFar(const LzhTree& tree, size_t c, unsigned w);
-inline size_t LzhLastOfWeight(const LzhTree& tree, size_t c, unsigned w) {
+size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w);
+inline size_t LzhLastOfWeight(LzhTree& tree, size_t c, unsigned w) {
     // Most often the run of equal weights ends with the next slot.
     return tree.weight[c + 2] > w ? c + 1 : LzhLastOfWeightFar(tree, c, w);
 }
