@@ -5,12 +5,14 @@
 // A "CMP1" file's expanded size is tied to the file's length (as in fuzz_lzh.cpp), so that
 // short inputs make fast runs; sizes above 64K, which the loader refuses at once, stay as
 // they are.
-// Seeds: tests/fixtures/vectors/*.cmp1 and shorter cuts of them, the demo documents.
+// Seeds: tests/fixtures/vectors/*.cmp1 of up to 16 KB, cuts of each, the demo documents.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sanitizer/asan_interface.h>
 
 #include "machine/headless.h"
 #include "machine/pc.h"
@@ -27,9 +29,8 @@ void LoadOnce(const std::vector<PcMemoryFile>& files, uint32_t capacity, size_t 
         uint32_t loaded = BLoad("FUZZ.SHL", &slot);
         if (loaded != 0) {
             if (slot == nullptr) std::abort();
-            // Touch every byte BLoad says it loaded: the sanitizer checks the block's bounds.
-            volatile uint8_t sum = 0;
-            for (uint32_t i = 0; i < loaded; ++i) sum = static_cast<uint8_t>(sum + slot[i]);
+            // Every byte BLoad says it loaded lies in the block it allocated.
+            if (__asan_region_is_poisoned(slot, loaded) != nullptr) std::abort();
             if (size >= 4 && loaded > 65535) std::abort();  // no output block beyond 64K
         }
     } catch (const HeadlessExit&) {
@@ -43,12 +44,12 @@ bool HasMagic(const std::vector<uint8_t>& file, const char* magic) {
     return file.size() >= 4 && std::memcmp(file.data(), magic, 4) == 0;
 }
 
-// The expanded size of a "CMP1" header (offset 6) brought within 32 bytes per file byte,
-// plus 256.
+// The expanded size of a "CMP1" header (offset 6) brought within 4 bytes per file byte, plus
+// 256: text expands about threefold, and every reference stream keeps its whole output.
 void TieExpandedSize(std::vector<uint8_t>& file) {
     if (file.size() < 10 || !HasMagic(file, "CMP1")) return;
     uint32_t expanded = Le32(&file[6]);
-    auto room = static_cast<uint32_t>(32 * file.size() + 256);
+    auto room = static_cast<uint32_t>(4 * file.size() + 256);
     if (expanded > 65535 || expanded <= room) return;
     expanded %= room + 1;
     for (int i = 0; i < 4; ++i) file[6 + i] = static_cast<uint8_t>(expanded >> (8 * i));
@@ -66,6 +67,11 @@ uint32_t JustTooLittle(const std::vector<uint8_t>& file) {
 }
 
 }  // namespace
+
+// Blocks are not filled when allocated (the loader's own tests hold what it writes), and
+// freed blocks are held back from reuse for 32 MB of allocations instead of 256: the runs
+// allocate and free a few blocks each, and fresh pages for every one cost a third of the time.
+extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=0:quarantine_size_mb=32"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 200000) return 0;

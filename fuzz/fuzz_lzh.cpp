@@ -1,12 +1,13 @@
 // The LZH decoder on arbitrary streams and sizes. The input is read as a "CMP1" container
 // without looking at the magic or the method: expandedSize at offset 6, packedSize at 10 (cut
-// to the bytes present), the stream from 14, so the reference streams are seeds as they are.
-// Every stream is decoded from far memory into far memory (the fast path), into a block of
-// exactly the size given; up to 16 KB of output it is decoded again through stdio streams (byte
-// by byte, as the rules read), and both must agree and deliver exactly expandedSize bytes.
-// Larger outputs (up to the loader's 64 KB, enough for tree rebuilds) take the fast path
-// alone: the byte-by-byte decode of each would slow the run a hundredfold.
-// Seeds: tests/fixtures/vectors/*.cmp1 and shorter cuts of them (make_seeds.py).
+// to the bytes present), the stream from 14, so cuts of the reference streams are seeds as
+// they are. Every stream is decoded from far memory into far memory (the fast path), into a
+// block of exactly the size given; up to 16 KB of output it is decoded again from a stdio
+// stream (byte by byte, as the rules read), into a stream or far memory, and both must agree
+// and deliver exactly expandedSize bytes. The output is at most 8 bytes per input byte, plus
+// 256 (OutputRoom), up to the loader's 64 KB.
+// Seeds: cuts of tests/fixtures/vectors/*.cmp1 (make_seeds.py); the tree rebuild, which needs
+// 32 KB of output and more, is left to the unit tests.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,11 +23,14 @@ uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | 
 
 // The longest output an input of n stream bytes is given. A run's work grows with its output,
 // so tying the output to the input's length turns libFuzzer's preference for short inputs
-// into a preference for fast runs; and no output is out of reach, since real streams expand
-// at most about 24-fold (30-byte copies at one offset, the densest case).
+// into a preference for fast runs. Text expands about threefold; what expands more (long
+// runs of copies) loses only its tail, which repeats what came before.
 uint32_t OutputRoom(size_t n) { return static_cast<uint32_t>(8 * n + 256); }
 
 }  // namespace
+
+// As in fuzz_bload.cpp: no fill of new blocks, a smaller hold on freed ones.
+extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=0:quarantine_size_mb=32"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 14) return 0;
@@ -49,18 +53,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (source.far > in.get() + packedSize) std::abort();
     if (expandedSize > 16384) return 0;
 
+    // The second decode reads the source byte by byte through a stdio stream. Its output goes
+    // to a stream too, or (when bit 0 of offset 5, the method's high byte, is set) to far
+    // memory: both ways of writing are compared, each in half the runs.
     std::FILE* inStream = packedSize != 0 ? fmemopen(in.get(), packedSize, "rb") : nullptr;
-    char* written = nullptr;
-    size_t writtenSize = 0;
-    std::FILE* outStream = open_memstream(&written, &writtenSize);
-    if (outStream == nullptr) std::abort();
-    PtrSlot streamSource, streamSink;
-    streamSource.stream = inStream;
-    streamSink.stream = outStream;
     // An empty input has no stream to open; with packedSize 0 none is ever read.
     if (inStream == nullptr && packedSize != 0) std::abort();
-    uint32_t again = LzhExpand(&streamSource, &streamSink, expandedSize, packedSize, PTR_IN_STREAM | PTR_OUT_STREAM);
-    std::fclose(outStream);
+    PtrSlot streamSource, streamSink;
+    streamSource.stream = inStream;
+    char* written = nullptr;
+    size_t writtenSize = 0;
+    std::unique_ptr<uint8_t[]> farAgain;
+    uint16_t sinkKind = PTR_OUT_STREAM;
+    if (data[5] & 1) {
+        sinkKind = PTR_OUT_FAR;
+        farAgain.reset(new uint8_t[expandedSize]);
+        streamSink.far = farAgain.get();
+        written = reinterpret_cast<char*>(farAgain.get());
+    } else {
+        streamSink.stream = open_memstream(&written, &writtenSize);
+        if (streamSink.stream == nullptr) std::abort();
+    }
+    uint32_t again = LzhExpand(&streamSource, &streamSink, expandedSize, packedSize, PTR_IN_STREAM | sinkKind);
+    if (sinkKind == PTR_OUT_FAR) {
+        writtenSize = static_cast<size_t>(streamSink.far - farAgain.get());
+    } else {
+        std::fclose(streamSink.stream);
+    }
     if (again != expandedSize || writtenSize != expandedSize ||
         (expandedSize != 0 && std::memcmp(written, out.get(), expandedSize) != 0))
         std::abort();
@@ -68,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::ftell(inStream) != source.far - in.get()) std::abort();
         std::fclose(inStream);
     }
-    std::free(written);
+    if (sinkKind == PTR_OUT_STREAM) std::free(written);
     return 0;
 }

@@ -32,8 +32,12 @@ for i, doc in enumerate(docs):
     write("print", "doc%d-stalls" % i, struct.pack("<bhB", 5, 75, 0xD1) + bytes([40, 27, 50]) + text)
     write("bload", "doc%d" % i, doc)
 for i, stream in enumerate(streams):
-    write("bload", "stream%d" % i, stream)
-    write("lzh", "stream%d" % i, stream)
+    # Whole streams of up to 16 KB only, and only for the loader. A run costs time in step
+    # with its output, and a seed's size bounds what the fuzzer grows: the 39 KB stream that
+    # reaches a tree rebuild (64 KB out) would make every run slow. The rebuild is the unit
+    # tests' (the reference streams under the sanitizers, the packer's long round trips).
+    if len(stream) <= 16384:
+        write("bload", "stream%d" % i, stream)
     # Shorter cuts, each with the share of the output its bytes stand for: short inputs make
     # fast runs, and the decoder's targets tie the output size to the input's length.
     method, expanded, packed = struct.unpack("<HII", stream[4:14])

@@ -37,7 +37,7 @@ constexpr unsigned LZH_LONGEST_CODE = 21;
 /// weighs w too: the highest slot whose weight is still w. Slots above c are sorted by weight
 /// and the sentinel at 567 outweighs every node, so the search always ends.
 size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w);
-inline size_t LzhLastOfWeight(LzhTree& tree, size_t c, unsigned w) {
+__attribute__((always_inline)) inline size_t LzhLastOfWeight(LzhTree& tree, size_t c, unsigned w) {
     // Most often the run of equal weights ends with the next slot.
     return tree.weight[c + 2] > w ? c + 1 : LzhLastOfWeightFar(tree, c, w);
 }
@@ -47,7 +47,7 @@ void LzhSetDepthsBelow(LzhTree& tree, size_t slot, unsigned depth);
 
 /// The move of the update: the node in slot c, of weight w, is counted and trades places with
 /// the node in slot l, the last of the slots above it that weigh w.
-inline void LzhTrade(LzhTree& tree, size_t c, size_t l, unsigned w) {
+__attribute__((always_inline)) inline void LzhTrade(LzhTree& tree, size_t c, size_t l, unsigned w) {
     // Every slot from c + 1 to l weighs w: the node from l comes down to c with its weight
     // unchanged, and slot l takes the counted node.
     tree.weight[l] = static_cast<uint16_t>(w + 1);
