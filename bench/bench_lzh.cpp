@@ -16,7 +16,6 @@
 #include "bench_inputs.h"
 #include "lzh_baseline.h"
 #include "machine/headless.h"
-#include "machine/pc.h"
 #include "machine/system.h"
 #include "resource/bload.h"
 #include "resource/lzh.h"
@@ -123,25 +122,27 @@ void Pack(benchmark::State& state, const std::string& name, bool baseline) {
 void LoadDemoSet(benchmark::State& state) {
     static const char* const names[] = {"BKGND.SHL",  "MENU.SHL",  "PRODUCTS.SHL", "INSTRUCT.SHL",
                                         "QUICK.SHL", "ORDER.SHL", "NAME.SHL"};
-    std::vector<PcMemoryFile> files;
+    std::vector<std::pair<std::string, std::string>> files;
     size_t expanded = 0;
     for (const char* name : names) {
         // Whatever form the built demo set has, take the bytes that the shell loads from it.
         HeadlessReset();
         std::vector<uint8_t> raw = ReadBytes(std::string(TEXTSHELL_BINARY_DIR) + "/demo/" + name);
-        std::vector<PcMemoryFile> one{{name, raw}};
-        PcUseMemoryFiles(&one);
+        HeadlessClearFiles();
+        HeadlessPutFile(name, std::string(raw.begin(), raw.end()));
         uint8_t* slot = nullptr;
         uint32_t size = BLoad(name, &slot);
         if (size == 0) {
             state.SkipWithError((std::string("the demo set lacks ") + name + "; build it first").c_str());
             return;
         }
-        files.push_back({name, LzhPackContainer(slot, size)});
+        std::vector<uint8_t> packed = LzhPackContainer(slot, size);
+        files.emplace_back(name, std::string(packed.begin(), packed.end()));
         expanded += size;
     }
     HeadlessReset();
-    PcUseMemoryFiles(&files);
+    HeadlessClearFiles();
+    for (const auto& [name, bytes] : files) HeadlessPutFile(name, bytes);
     for (auto _ : state) {
         for (const char* name : names) {
             uint8_t* slot = nullptr;
@@ -150,11 +151,10 @@ void LoadDemoSet(benchmark::State& state) {
         // The shell never gives its resources back; a fresh PC stands in for the next run.
         state.PauseTiming();
         HeadlessReset();
-        PcUseMemoryFiles(&files);
         state.ResumeTiming();
     }
     state.counters["expanded"] = static_cast<double>(expanded);
-    PcUseMemoryFiles(nullptr);
+    HeadlessClearFiles();
 }
 
 void RegisterAll() {

@@ -15,15 +15,13 @@
 #include <sanitizer/asan_interface.h>
 
 #include "machine/headless.h"
-#include "machine/pc.h"
 #include "machine/system.h"
 #include "resource/bload.h"
 
 namespace {
 
-void LoadOnce(const std::vector<PcMemoryFile>& files, uint32_t capacity, size_t size) {
+void LoadOnce(uint32_t capacity, size_t size) {
     HeadlessReset(capacity);
-    PcUseMemoryFiles(&files);
     uint8_t* slot = nullptr;
     try {
         uint32_t loaded = BLoad("FUZZ.SHL", &slot);
@@ -35,7 +33,6 @@ void LoadOnce(const std::vector<PcMemoryFile>& files, uint32_t capacity, size_t 
         }
     } catch (const HeadlessExit&) {
     }
-    PcUseMemoryFiles(nullptr);
 }
 
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -75,12 +72,11 @@ extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=0
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 200000) return 0;
-    static std::vector<PcMemoryFile> files(1);
-    files[0].name = "FUZZ.SHL";
-    files[0].bytes.assign(data, data + size);
-    TieExpandedSize(files[0].bytes);
-    LoadOnce(files, FAR_HEAP_DEFAULT, size);
-    LoadOnce(files, JustTooLittle(files[0].bytes), size);
+    std::vector<uint8_t> file(data, data + size);
+    TieExpandedSize(file);
+    HeadlessPutFile("FUZZ.SHL", std::string(file.begin(), file.end()));
+    LoadOnce(FAR_HEAP_DEFAULT, size);
+    LoadOnce(JustTooLittle(file), size);
     HeadlessReset(FAR_HEAP_DEFAULT);
     return 0;
 }

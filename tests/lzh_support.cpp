@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/pc.h"
 #include "resource/bload.h"
 #include "resource/lzh.h"
 #include "support.h"
@@ -71,13 +70,10 @@ std::string ExpandFromMemory(const std::string& stream, uint32_t expandedSize, u
 }
 
 uint32_t LoadThroughBLoad(const std::string& bytes, std::string* loaded) {
-    // Kept beyond the call: a fatal end leaves the PC still pointing at them.
-    static std::vector<PcMemoryFile> files;
-    files = {{"NAME.SHL", std::vector<uint8_t>(bytes.begin(), bytes.end())}};
-    PcUseMemoryFiles(&files);
+    HeadlessPutFile("NAME.SHL", bytes);
     uint8_t* slot = nullptr;
     uint32_t size = BLoad("NAME.SHL", &slot);
-    PcUseMemoryFiles(nullptr);
+    HeadlessRemoveFile("NAME.SHL");
     if (size != 0 && slot != nullptr) loaded->assign(reinterpret_cast<char*>(slot), size);
     return size;
 }

@@ -9,29 +9,23 @@
 
 #include "shell/startup.h"
 
-TempDir::TempDir() {
-    char pattern[] = "/tmp/textshell-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    path_ = made;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-}
-
-TempDir::~TempDir() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-}
-
 void InDemoSet::SetUp() {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(TEXTSHELL_BINARY_DIR "/demo");
     HeadlessReset();
+    HeadlessClearFiles();
+    PutDirectoryFiles(".");
 }
 
 void InDemoSet::TearDown() {
     HeadlessReset();
+    HeadlessClearFiles();
     std::filesystem::current_path(previous_);
+}
+
+void PutDirectoryFiles(const std::string& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file()) HeadlessPutFile(entry.path().filename().string(), ReadFile(entry.path().string()));
 }
 
 void WriteFile(const std::string& name, const std::string& bytes) {
@@ -64,11 +58,11 @@ std::string MakeBackground(char fill, uint8_t attribute) {
 }
 
 void WriteResourceSet(const std::string& menu, const std::string& name) {
-    WriteFile("BKGND.SHL", MakeBackground());
-    WriteFile("MENU.SHL", menu);
-    WriteFile("PRODUCTS.SHL", "Products^EP\r\n");
-    WriteFile("INSTRUCT.SHL", "Instructions^EP\r\n");
-    WriteFile("QUICK.SHL", "Quick start^EP\r\n");
-    WriteFile("ORDER.SHL", "Order form^EP\r\n");
-    WriteFile("NAME.SHL", name);
+    HeadlessPutFile("BKGND.SHL", MakeBackground());
+    HeadlessPutFile("MENU.SHL", menu);
+    HeadlessPutFile("PRODUCTS.SHL", "Products^EP\r\n");
+    HeadlessPutFile("INSTRUCT.SHL", "Instructions^EP\r\n");
+    HeadlessPutFile("QUICK.SHL", "Quick start^EP\r\n");
+    HeadlessPutFile("ORDER.SHL", "Order form^EP\r\n");
+    HeadlessPutFile("NAME.SHL", name);
 }

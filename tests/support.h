@@ -7,23 +7,20 @@
 #include <vector>
 
 #include "machine/headless.h"
+#include "temp_dir.h"
 
-/// A fresh temporary directory that is the current directory while the object lives.
-class TempDir {
+/// The headless PC's directory, empty while the object lives and emptied again at its end.
+class MemoryDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string previous_;
+    MemoryDir() { HeadlessClearFiles(); }
+    ~MemoryDir() { HeadlessClearFiles(); }
+    MemoryDir(const MemoryDir&) = delete;
+    MemoryDir& operator=(const MemoryDir&) = delete;
 };
 
-/// A test that runs inside build/demo, where the shell is meant to run, on a fresh headless PC
-/// (reset again afterwards, which returns the far blocks the test's loads took).
+/// A test on the demo set as the build assembles it in build/demo, the current directory while
+/// it runs: every file of the set is in the headless PC's directory, on a fresh PC (reset again
+/// afterwards, which returns the far blocks the test's loads took).
 class InDemoSet : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -33,7 +30,10 @@ private:
     std::string previous_;
 };
 
-/// Writes bytes to a file of the current directory.
+/// Puts every plain file of the disk directory dir into the headless PC's directory.
+void PutDirectoryFiles(const std::string& dir);
+
+/// Writes bytes to a file of the current directory on the disk.
 void WriteFile(const std::string& name, const std::string& bytes);
 /// Reads a whole file.
 std::string ReadFile(const std::string& path);
@@ -66,5 +66,5 @@ RunEnd RunShell(const std::vector<std::string>& args);
 /// A 4007-byte background: 7-byte header, then every cell the character and attribute given.
 std::string MakeBackground(char fill = '\xB1', uint8_t attribute = 0x17);
 
-/// Writes a complete raw resource set into the current directory.
+/// Puts a complete raw resource set into the headless PC's directory.
 void WriteResourceSet(const std::string& menu = "Menu^EP\r\n", const std::string& name = "GAME");

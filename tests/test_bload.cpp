@@ -14,7 +14,7 @@ namespace {
 class Bload : public ::testing::Test {
 protected:
     void SetUp() override { HeadlessReset(); }
-    TempDir dir;
+    MemoryDir dir;
 };
 
 std::string Pattern(size_t n) {
@@ -28,7 +28,7 @@ TEST_F(Bload, RawFilesLoadWholeWithTheirExactLength) {
         SCOPED_TRACE(n);
         HeadlessReset();
         std::string bytes = Pattern(n);
-        WriteFile("FILE.SHL", bytes);
+        HeadlessPutFile("FILE.SHL", bytes);
         uint8_t* slot = nullptr;
         ASSERT_EQ(BLoad("FILE.SHL", &slot), n);
         ASSERT_NE(slot, nullptr);
@@ -41,7 +41,7 @@ TEST_F(Bload, MagicInAnotherCaseIsRaw) {
     for (std::string magic : {"comp", "Cmp1", "CMP", "COM"}) {
         HeadlessReset();
         std::string bytes = magic + "\x02\x00payload";
-        WriteFile("X.SHL", bytes);
+        HeadlessPutFile("X.SHL", bytes);
         uint8_t* slot = nullptr;
         ASSERT_EQ(BLoad("X.SHL", &slot), bytes.size()) << magic;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(slot), bytes.size()), bytes);
@@ -57,7 +57,7 @@ TEST_F(Bload, MissingFileLeavesTheSlotAlone) {
 }
 
 TEST_F(Bload, ASlotThatHoldsABlockIsReadInto) {
-    WriteFile("X.SHL", "hello");
+    HeadlessPutFile("X.SHL", "hello");
     uint8_t buffer[8] = {};
     uint8_t* slot = buffer;
     EXPECT_EQ(BLoad("X.SHL", &slot), 5u);
@@ -80,7 +80,7 @@ TEST_F(Bload, FatalCases) {
                           FatalCase{"no memory", 100, 99, "Can't get memory!"}}) {
         SCOPED_TRACE(c.what);
         HeadlessReset(c.heap);
-        WriteFile("X.SHL", Pattern(c.length));
+        HeadlessPutFile("X.SHL", Pattern(c.length));
         uint8_t* slot = nullptr;
         RunEnd end = RunHeadless([&] { return static_cast<int>(BLoad("X.SHL", &slot)); });
         EXPECT_EQ(end.kind, RunEnd::EXITED);
@@ -90,7 +90,7 @@ TEST_F(Bload, FatalCases) {
 }
 
 TEST_F(Bload, SizeByName) {
-    WriteFile("X.SHL", Pattern(1234));
+    HeadlessPutFile("X.SHL", Pattern(1234));
     EXPECT_EQ(FileSizeByName("X.SHL"), 1234u);
     EXPECT_EQ(FileSizeByName("x.shl"), 1234u);
     EXPECT_EQ(FileSizeByName("Y.SHL"), 0u);

@@ -51,9 +51,10 @@ class DemoPages : public ::testing::TestWithParam<DocCase> {
 
 TEST_P(DemoPages, EveryPageStaysInsideTheWindow) {
     // The document as the shell loads it: some of the set is stored packed.
-    std::string path = std::string(TEXTSHELL_BINARY_DIR "/demo/") + GetParam().name;
+    MemoryDir dir;
+    HeadlessPutFile(GetParam().name, ReadFile(std::string(TEXTSHELL_BINARY_DIR "/demo/") + GetParam().name));
     uint8_t* block = nullptr;
-    uint32_t size = BLoad(path.c_str(), &block);
+    uint32_t size = BLoad(GetParam().name, &block);
     ASSERT_GT(size, 1u);
     std::string file(reinterpret_cast<const char*>(block), size);
     std::vector<uint8_t> text(file.begin(), file.end());

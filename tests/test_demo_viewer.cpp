@@ -47,13 +47,13 @@ class DemoViewer : public ::testing::Test {
             }
         }
     }
-    TempDir dir;
+    MemoryDir dir;
 };
 
 TEST_F(DemoViewer, ShowsTheScreenThenTheFarewellOnAKey) {
     std::string screen = ScreenFile("bytes after the image are not used");
-    WriteFile("ENDSCN.SCN", screen);
-    WriteFile("LAST.SHL", "Good night, lamplighter.\r\nThis second line is not shown.\r\n");
+    HeadlessPutFile("ENDSCN.SCN", screen);
+    HeadlessPutFile("LAST.SHL", "Good night, lamplighter.\r\nThis second line is not shown.\r\n");
     HeadlessRecordFrames(true);
     HeadlessScriptKeys("x");
     RunEnd end = Run();
@@ -99,8 +99,8 @@ TEST_F(DemoViewer, FarewellLineEnds) {
         SCOPED_TRACE(c.what);
         HeadlessReset();
         std::string screen = ScreenFile();
-        WriteFile("ENDSCN.SCN", screen);
-        WriteFile("LAST.SHL", c.file);
+        HeadlessPutFile("ENDSCN.SCN", screen);
+        HeadlessPutFile("LAST.SHL", c.file);
         HeadlessScriptKeys("x");
         RunEnd end = Run();
         EXPECT_EQ(end.code, 0);
@@ -110,8 +110,8 @@ TEST_F(DemoViewer, FarewellLineEnds) {
 }
 
 TEST_F(DemoViewer, AnExtendedKeyIsTakenWhole) {
-    WriteFile("ENDSCN.SCN", ScreenFile());
-    WriteFile("LAST.SHL", "Bye\r\n");
+    HeadlessPutFile("ENDSCN.SCN", ScreenFile());
+    HeadlessPutFile("LAST.SHL", "Bye\r\n");
     HeadlessScriptKeys({0, 72});
     RunEnd end = Run();
     EXPECT_EQ(end.code, 0);
@@ -133,14 +133,14 @@ void PrintTo(const FailCase& c, std::ostream* os) {
 class DemoViewerFails : public ::testing::TestWithParam<FailCase> {
   protected:
     void SetUp() override { HeadlessReset(); }
-    TempDir dir;
+    MemoryDir dir;
 };
 
 TEST_P(DemoViewerFails, WithAMessageOnACleanScreen) {
     const FailCase& c = GetParam();
-    if (c.last != nullptr) WriteFile("LAST.SHL", c.last);
+    if (c.last != nullptr) HeadlessPutFile("LAST.SHL", c.last);
     if (c.screenBytes >= 0)
-        WriteFile("ENDSCN.SCN", ScreenFile().substr(0, static_cast<size_t>(c.screenBytes)));
+        HeadlessPutFile("ENDSCN.SCN", ScreenFile().substr(0, static_cast<size_t>(c.screenBytes)));
     ConSetAttr(0x4E);
     std::vector<const char*> argv{"START"};
     for (const auto& a : c.args)
@@ -195,9 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DemoEndFiles, FileNamesMatchWithoutRegardToCase) {
     HeadlessReset();
-    TempDir dir;
-    WriteFile("endscn.scn", ScreenFile());
-    WriteFile("last.shl", "Bye");
+    MemoryDir dir;
+    HeadlessPutFile("endscn.scn", ScreenFile());
+    HeadlessPutFile("last.shl", "Bye");
     uint8_t image[SCREEN_BYTES];
     std::string line;
     EXPECT_EQ(ReadEndScreen("ENDSCN.SCN", image), "");

@@ -1,8 +1,10 @@
 // The PC model: console semantics, far heap, command line, file names.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "machine/console.h"
+#include "machine/dos_names.h"
 #include "machine/headless.h"
 #include "machine/system.h"
 #include "support.h"
@@ -168,32 +170,68 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(Machine, FileNamesMatchWithoutRegardToCase) {
-    TempDir dir;
-    WriteFile("menu.shl", "lower");
-    WriteFile("Both.shl", "one");
-    WriteFile("BOTH.SHL", "two");
-    WriteFile("twin.shl", "a");
-    WriteFile("TWIN.shl", "b");
+struct DosNameCase {
+    const char* name;
+    std::vector<std::string> entries;
+    std::string picked;  ///< "" when the name stands for no entry
+};
+
+TEST(DosNames, ExactNameWinsElseTheOneCaseBlindMatch) {
+    const std::vector<std::string> set{"menu.shl", "Both.shl", "BOTH.SHL", "twin.shl", "TWIN.shl", "MENU.SHL.BAK"};
+    for (const auto& c : std::vector<DosNameCase>{
+             {"MENU.SHL", set, "menu.shl"},
+             {"menu.shl", set, "menu.shl"},
+             {"BOTH.SHL", set, "BOTH.SHL"},   // the exact name, although another matches too
+             {"both.shl", set, ""},           // two candidates and neither exact: none
+             {"Twin.SHL", set, ""},
+             {"MENU.SH", set, ""},            // no prefix matches
+             {"absent", set, ""},
+             {"QUICK.SHL", {}, ""},
+             {"A[1]~.SHL", {"a[1]~.shl"}, "a[1]~.shl"},  // only the letters A-Z have a case
+             {"\xC4.SHL", {"\xE4.SHL"}, ""},            // bytes above 127 compare exactly
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PickDosName(c.name, c.entries), c.picked);
+    }
+    EXPECT_EQ(DosNameMatches("BOTH.SHL", set), (std::vector<std::string>{"Both.shl", "BOTH.SHL"}));
+}
+
+TEST_F(Machine, FilesOpenByTheirDosNames) {
+    MemoryDir dir;
+    HeadlessPutFile("menu.shl", "lower");
+    HeadlessPutFile("BOTH.SHL", "two");
+    HeadlessPutFile("both.shl", "one");
     EXPECT_EQ(PcResolveName("MENU.SHL"), "menu.shl");
-    EXPECT_EQ(PcResolveName("BOTH.SHL"), "BOTH.SHL");  // the exact name wins
-    EXPECT_EQ(PcResolveName("Twin.SHL"), "");           // two candidates: neither
-    EXPECT_EQ(PcResolveName("absent"), "");
+    EXPECT_EQ(PcResolveName("Both.Shl"), "");
     int f = FileOpenRead("MENU.SHL");
     ASSERT_GE(f, 0);
     EXPECT_EQ(FileLength(f), 5u);
+    char bytes[8] = {};
+    EXPECT_EQ(FileRead(f, bytes, 3), 3);
+    EXPECT_EQ(FileRead(f, bytes + 3, 8), 2);
+    EXPECT_EQ(FileRead(f, bytes, 8), 0);
+    EXPECT_STREQ(bytes, "lower");
+    FileClose(f);
+    lastFileErrno = 0;
+    EXPECT_EQ(FileRead(f, bytes, 1), -1);  // closed
+    EXPECT_EQ(lastFileErrno, EBADF);
+    EXPECT_EQ(FileOpenRead("Both.Shl"), -1);
+    EXPECT_EQ(HeadlessFileLookups(), (std::vector<std::string>{"MENU.SHL", "Both.Shl", "MENU.SHL", "Both.Shl"}));
+}
+
+TEST_F(Machine, ReadsMoveAtMost65535Bytes) {
+    MemoryDir dir;
+    HeadlessPutFile("BIG.SHL", std::string(70000, 'x'));
+    int f = FileOpenRead("BIG.SHL");
+    std::vector<char> buffer(70000);
+    EXPECT_EQ(FileRead(f, buffer.data(), 70000), 65535);
+    EXPECT_EQ(FileRead(f, buffer.data(), 70000), 70000 - 65535);
     FileClose(f);
 }
 
-TEST_F(Machine, OnlyPlainFilesOpen) {
-    TempDir dir;
-    ASSERT_EQ(mkdir("DIR.SHL", 0755), 0);
-    EXPECT_EQ(FileOpenRead("DIR.SHL"), -1);
-}
-
 TEST_F(Machine, ExecPassesTheProgramPathAndTheFittingArguments) {
-    TempDir dir;
-    WriteFile("game.exe", "#!/bin/sh\n");
+    MemoryDir dir;
+    HeadlessPutFile("game.exe", "#!/bin/sh\n");
     const char* argv[] = {"START", "A", "", "B", nullptr};
     RunEnd end = RunHeadless([&] { return ExecProgram("GAME.EXE", argv); });
     ASSERT_EQ(end.kind, RunEnd::EXECED);
@@ -202,7 +240,7 @@ TEST_F(Machine, ExecPassesTheProgramPathAndTheFittingArguments) {
 }
 
 TEST_F(Machine, ExecFailsForMissingProgramsAndPaths) {
-    TempDir dir;
+    MemoryDir dir;
     const char* argv[] = {"START", nullptr};
     EXPECT_EQ(ExecProgram("NONE.EXE", argv), -1);
     EXPECT_EQ(ExecProgram("/bin/sh", argv), -1);

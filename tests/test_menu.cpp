@@ -15,10 +15,10 @@ protected:
     void SetUp() override {
         HeadlessReset();
         WriteResourceSet("^CEMENU\r\n^EP\r\n");
-        WriteFile("GAME.EXE", "game");
-        WriteFile("LOADSCN.EXE", "viewer");
+        HeadlessPutFile("GAME.EXE", "game");
+        HeadlessPutFile("LOADSCN.EXE", "viewer");
     }
-    TempDir dir;
+    MemoryDir dir;
 };
 
 TEST_F(Menu, EscLaunchesTheEndScreenViewerWithItsTwoArguments) {
@@ -69,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(Menu, LaunchFailuresHaveTheirOwnMessages) {
-    std::remove("GAME.EXE");
-    std::remove("LOADSCN.EXE");
+    HeadlessRemoveFile("GAME.EXE");
+    HeadlessRemoveFile("LOADSCN.EXE");
     HeadlessScriptKeys("5");
     RunEnd end = RunShell({});
     EXPECT_EQ(end.kind, RunEnd::EXITED);
@@ -86,8 +86,8 @@ TEST_F(Menu, LaunchFailuresHaveTheirOwnMessages) {
 }
 
 TEST_F(Menu, ANulInTheNameFileNeverRunsAnotherProgram) {
-    WriteFile("NAME.SHL", std::string("GAME\0X", 6));
-    WriteFile("GAME", "a different program");
+    HeadlessPutFile("NAME.SHL", std::string("GAME\0X", 6));
+    HeadlessPutFile("GAME", "a different program");
     HeadlessScriptKeys("5");
     RunEnd end = RunShell({});
     EXPECT_EQ(end.kind, RunEnd::EXITED);
@@ -106,7 +106,7 @@ TEST_F(Menu, OtherKeysDoNothing) {
 TEST_F(Menu, MenuWithoutPageEndEndsTheRun) {
     for (const char* menu : {"No page end\r\n", "Stops here^XX\r\n^EP\r\n"}) {
         HeadlessReset();
-        WriteFile("MENU.SHL", menu);
+        HeadlessPutFile("MENU.SHL", menu);
         HeadlessScriptKeys("1");
         RunEnd end = RunShell({});
         EXPECT_EQ(end.kind, RunEnd::EXITED) << menu;
@@ -116,7 +116,7 @@ TEST_F(Menu, MenuWithoutPageEndEndsTheRun) {
 }
 
 TEST_F(Menu, DocumentsAreReadAndEscBringsTheMenuBack) {
-    WriteFile("INSTRUCT.SHL", "First page\r\n^EP\r\nSecond page\r\n^EP\r\nThird page\r\n^EP\r\n");
+    HeadlessPutFile("INSTRUCT.SHL", "First page\r\n^EP\r\nSecond page\r\n^EP\r\nThird page\r\n^EP\r\n");
     HeadlessRecordFrames(true);
     // 2 opens the instructions; PgDn, PgDn, PgDn (no fourth page), Up; Esc; then the menu waits.
     HeadlessScriptKeys({'2', 0, 81, 0, 81, 0, 81, 0, 72, ESC});

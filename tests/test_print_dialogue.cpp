@@ -65,10 +65,10 @@ protected:
     void SetUp() override {
         HeadlessReset();
         WriteResourceSet("^CEMENU\r\n^EP\r\n");
-        WriteFile("QUICK.SHL", "Quick^FG4 start\r\n^EP\r\n");
-        WriteFile("INSTRUCT.SHL", "Instructions\r\n^EP\r\nPart two\r\n^EP\r\n");
-        WriteFile("PRODUCTS.SHL", "Products\r\n^EP\r\n");
-        WriteFile("ORDER.SHL", "Order form\r\n^EP\r\n");
+        HeadlessPutFile("QUICK.SHL", "Quick^FG4 start\r\n^EP\r\n");
+        HeadlessPutFile("INSTRUCT.SHL", "Instructions\r\n^EP\r\nPart two\r\n^EP\r\n");
+        HeadlessPutFile("PRODUCTS.SHL", "Products\r\n^EP\r\n");
+        HeadlessPutFile("ORDER.SHL", "Order form\r\n^EP\r\n");
         HeadlessRecordFrames(true);
     }
     /// Runs the shell until the keys run out (the menu waits again at the end).
@@ -77,7 +77,7 @@ protected:
         RunEnd end = RunShell({});
         ASSERT_EQ(end.kind, RunEnd::KEYS_EXHAUSTED) << HeadlessStdout();
     }
-    TempDir dir;
+    MemoryDir dir;
 };
 
 TEST_F(PrintDialogueRun, EscOnTheOptionsPrintsNothing) {

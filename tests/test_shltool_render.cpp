@@ -190,6 +190,9 @@ void WriteRichSet() {
 /// The screen the shell shows after the keys, taken while it waits for the next one.
 Seen ShellShows(const std::string& keys) {
     HeadlessReset();
+    // The shell reads the files that render reads, from the headless PC's directory.
+    MemoryDir files;
+    PutDirectoryFiles(".");
     HeadlessScriptKeys(keys);
     RunEnd end = RunShell({});
     EXPECT_EQ(end.kind, RunEnd::KEYS_EXHAUSTED);

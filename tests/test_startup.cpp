@@ -33,7 +33,7 @@ const std::string HELP = std::string(BANNER) +
                          "START arg1..argn - passes parameters to game\r\n";
 
 TEST_P(CommandLineSwitches, OnlyTheFirstArgumentDecides) {
-    TempDir dir;  // empty: a shell run ends at once with the load error
+    MemoryDir dir;  // empty: a shell run ends at once with the load error
     RunEnd end = RunShell(GetParam().args);
     if (GetParam().output.empty()) {
         EXPECT_EQ(end.kind, RunEnd::EXITED);
@@ -60,7 +60,7 @@ protected:
         HeadlessReset();
         HeadlessRecordFrames(true);
     }
-    TempDir dir;
+    MemoryDir dir;
 };
 
 TEST_F(Startup, TitleScreenCellByCell) {
@@ -109,18 +109,15 @@ TEST_F(Startup, LoadsInOrderAndStopsAtTheFirstMissingFile) {
         SCOPED_TRACE(order[missing]);
         HeadlessReset();
         WriteResourceSet();
-        std::remove(order[missing]);
-        std::vector<std::string> opened;
-        PcLogOpens(&opened);
+        HeadlessRemoveFile(order[missing]);
         RunEnd end = RunShell({});
-        PcLogOpens(nullptr);
         EXPECT_EQ(end.kind, RunEnd::EXITED);
         EXPECT_EQ(HeadlessStdout(), std::string("SHELL ERROR : Can't load file ") + order[missing] + ".\r\n");
-        // BLoad opens each raw file three times; the missing one once; none after it.
+        // BLoad opens each raw file three times; the missing one is looked for once; none after it.
         std::vector<std::string> expected;
         for (int i = 0; i < missing; ++i) expected.insert(expected.end(), 3, order[i]);
         expected.push_back(order[missing]);
-        EXPECT_EQ(opened, expected);
+        EXPECT_EQ(HeadlessFileLookups(), expected);
     }
 }
 
@@ -147,7 +144,7 @@ TEST_F(Startup, ExecutableNameFromNameFile) {
 
 TEST_F(Startup, ShortBackgroundIsRefused) {
     WriteResourceSet();
-    WriteFile("BKGND.SHL", MakeBackground().substr(0, 4006));
+    HeadlessPutFile("BKGND.SHL", MakeBackground().substr(0, 4006));
     RunEnd end = RunShell({});
     EXPECT_EQ(end.kind, RunEnd::EXITED);
     EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : BKGND.SHL is too short for a screen.\r\n");

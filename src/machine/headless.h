@@ -22,8 +22,18 @@ struct HeadlessExec {
 struct HeadlessKeysExhausted {};
 
 /// Fresh PC and fresh captures: blank screen, no keys, empty far heap of the given capacity,
-/// printer ready, standard output captured (not on the console), files from the disk.
+/// printer ready, standard output captured (not on the console), no open files. The files stay:
+/// like a disk, they are not part of the PC.
 void HeadlessReset(uint32_t farCapacity = 524288);
+
+/// The headless PC's current directory is held in memory: the test or tool puts its files there.
+/// A name with a directory part is a file of its own, opened only by that exact name.
+void HeadlessPutFile(const std::string& name, const std::string& bytes);
+void HeadlessRemoveFile(const std::string& name);
+/// Removes every file.
+void HeadlessClearFiles();
+/// Every name the file services looked up to open or run, in order, since the last reset.
+const std::vector<std::string>& HeadlessFileLookups();
 
 /// Key bytes waiting in the queue already (typed ahead).
 void HeadlessTypeAhead(std::initializer_list<int> keys);

@@ -30,6 +30,22 @@ bool HostPrinterJobEnd();
 /// it returns 0).
 int HostPrinterWrite(const uint8_t* bytes, int count, bool wait);
 
+/// The files of the current directory, for the DOS file services; names are used exactly as
+/// given. True when an entry of exactly that name exists, whatever its kind.
+bool HostFileExists(const std::string& name);
+/// The names of the current directory's entries.
+std::vector<std::string> HostDirectoryNames();
+/// Opens a plain file for reading. Returns a handle (0 or more), or -1 when there is no plain
+/// file of that name.
+int HostFileOpen(const std::string& name);
+/// Reads up to count bytes. Returns the bytes read (0 at the end), or -1 with the system's
+/// error code in *error (EBADF for a handle that is not open).
+int32_t HostFileRead(int handle, void* buffer, uint32_t count, int* error);
+/// Length of the open file in bytes; 0 for a handle that is not open.
+uint32_t HostFileLength(int handle);
+/// Closes the handle; one that is not open is ignored.
+void HostFileClose(int handle);
+
 /// Replaces the process: path is the resolved file, argv the full vector (argv[0] the
 /// program's path). The terminal is left as the program takes it over: the last frame on it,
 /// its modes back. Returns only on failure, with the system's error number.

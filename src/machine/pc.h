@@ -38,13 +38,3 @@ std::vector<std::string> PcCommandLineArgs(const char* const argv[]);
 /// exists, else the one entry that matches it without regard to letter case. Names with a
 /// directory part are used as given. Returns an empty string when there is none (or several).
 std::string PcResolveName(const char* name);
-
-/// Serves files from memory instead of the disk (tests and fuzzers); null goes back to the disk.
-struct PcMemoryFile {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
-void PcUseMemoryFiles(const std::vector<PcMemoryFile>* files);
-
-/// When set, the name of every file opened for reading is appended here (tests).
-void PcLogOpens(std::vector<std::string>* log);

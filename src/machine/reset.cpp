@@ -2,13 +2,11 @@
 
 void PcResetVideo();
 void PcResetFarHeap(uint32_t capacity);
-void PcCloseAllFiles();
 void PcResetPrinter();
 
 void PcReset(uint32_t farCapacity) {
     PcResetVideo();
     PcClearKeys();
     PcResetFarHeap(farCapacity);
-    PcCloseAllFiles();
     PcResetPrinter();
 }

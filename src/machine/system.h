@@ -12,14 +12,14 @@ void StdPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 /// Returns a handle, or -1.
 int FileOpenRead(const char* path);
 /// Reads up to count (at most 65535) bytes. Returns the bytes read, or -1 on an error,
-/// whose code is kept in lastDosError.
+/// whose errno value is kept in lastFileErrno.
 int32_t FileRead(int handle, void* buffer, uint32_t count);
 /// Length of the open file in bytes.
 uint32_t FileLength(int handle);
 void FileClose(int handle);
 
-/// Code of the last failed file read, 0 when none failed.
-extern int lastDosError;
+/// The errno value of the last failed file read, 0 when none failed.
+extern int lastFileErrno;
 
 /// Allocates a far block of size bytes; null when the far heap cannot grant it, and always
 /// for 0 bytes.

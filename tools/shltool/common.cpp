@@ -10,7 +10,6 @@
 #include <iostream>
 
 #include "machine/headless.h"
-#include "machine/pc.h"
 #include "machine/system.h"
 #include "resource/bload.h"
 #include "shltool.h"
@@ -188,8 +187,8 @@ ShellLoad LoadLikeTheShell(const std::string& name, const std::string& bytes) {
     HeadlessReset(FAR_HEAP_DEFAULT);
     std::string base = name.substr(name.find_last_of('/') + 1);
     if (base.empty()) base = "FILE";
-    std::vector<PcMemoryFile> files{{base, std::vector<uint8_t>(bytes.begin(), bytes.end())}};
-    PcUseMemoryFiles(&files);
+    HeadlessClearFiles();
+    HeadlessPutFile(base, bytes);
     ShellLoad load;
     try {
         uint8_t* slot = nullptr;
@@ -204,6 +203,7 @@ ShellLoad LoadLikeTheShell(const std::string& name, const std::string& bytes) {
             load.message.pop_back();
     }
     HeadlessReset(FAR_HEAP_DEFAULT);
+    HeadlessClearFiles();
     return load;
 }
 

@@ -8,6 +8,7 @@
 
 #include "machine/console.h"
 #include "machine/host.h"
+#include "machine/headless/memory_files.h"
 #include "machine/pc.h"
 
 namespace {
@@ -46,8 +47,7 @@ void Queue(int key) {
 
 void HeadlessReset(uint32_t farCapacity) {
     PcReset(farCapacity);
-    PcUseMemoryFiles(nullptr);
-    PcLogOpens(nullptr);
+    MemoryFilesReset();
     H() = Headless{};
 }
 
