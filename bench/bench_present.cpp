@@ -8,6 +8,7 @@
 #include "present/background.h"
 #include "present/presenter_state.h"
 #include "present/text_presenter.h"
+#include "shell/document.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ struct Document {
         bytes.push_back(0);
         state.text = bytes.data();
         state.pages[0] = bytes.data();
-        state.left = 5;
-        state.top = 3;
-        state.right = 75;
-        state.bottom = 22;
-        state.backColor = 7;
-        state.textColor = 0;
+        SetDocumentWindow(state);
         IndexPages(&state);
     }
     std::vector<uint8_t> bytes;

@@ -9,6 +9,7 @@
 #include "present/background.h"
 #include "present/text_presenter.h"
 #include "resource/bload.h"
+#include "shell/document.h"
 #include "support.h"
 
 namespace {
@@ -61,12 +62,7 @@ TEST_P(DemoPages, EveryPageStaysInsideTheWindow) {
     text.back() = 0;  // as the shell does: the last byte is the end mark
     PresenterState doc{};
     doc.text = doc.pages[0] = text.data();
-    doc.left = 5;
-    doc.top = 3;
-    doc.right = 75;
-    doc.bottom = 22;
-    doc.backColor = 7;
-    doc.textColor = 0;
+    SetDocumentWindow(doc);
     IndexPages(&doc);
     ASSERT_GE(doc.numPages, 1);
 

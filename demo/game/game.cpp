@@ -28,7 +28,7 @@ int ReadKey() {
 }
 
 void ClearForText() {
-    ConSetAttr(0x07);
+    ConSetAttr(MakeAttr(COLOR_BLACK, COLOR_LIGHTGRAY));
     ConClear();
 }
 

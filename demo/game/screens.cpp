@@ -6,15 +6,15 @@
 
 namespace {
 
-constexpr uint8_t ATTR_BAR = 0x1F;     // white on blue: the top and bottom bars
-constexpr uint8_t ATTR_TITLE = 0x1E;   // yellow on blue: the game's name in the top bar
-constexpr uint8_t ATTR_TEXT = 0x07;    // light grey on black
-constexpr uint8_t ATTR_BRIGHT = 0x0F;  // white on black
-constexpr uint8_t ATTR_HEAD = 0x0B;    // light cyan on black: headings
-constexpr uint8_t ATTR_GLOW = 0x0E;    // yellow on black: burning lanterns and good news
-constexpr uint8_t ATTR_FRAME = 0x06;   // brown on black: the courtyard wall
-constexpr uint8_t ATTR_DARK = 0x08;    // dark grey on black: cold lanterns and strings
-constexpr uint8_t CURSOR_BACK = 0x10;  // blue background under the lantern at the cursor
+constexpr uint8_t ATTR_BAR = MakeAttr(COLOR_BLUE, COLOR_WHITE);       // the top and bottom bars
+constexpr uint8_t ATTR_TITLE = MakeAttr(COLOR_BLUE, COLOR_YELLOW);    // the game's name in the top bar
+constexpr uint8_t ATTR_TEXT = MakeAttr(COLOR_BLACK, COLOR_LIGHTGRAY);
+constexpr uint8_t ATTR_BRIGHT = MakeAttr(COLOR_BLACK, COLOR_WHITE);
+constexpr uint8_t ATTR_HEAD = MakeAttr(COLOR_BLACK, COLOR_LIGHTCYAN);  // headings
+constexpr uint8_t ATTR_GLOW = MakeAttr(COLOR_BLACK, COLOR_YELLOW);     // burning lanterns and good news
+constexpr uint8_t ATTR_FRAME = MakeAttr(COLOR_BLACK, COLOR_BROWN);     // the courtyard wall
+constexpr uint8_t ATTR_DARK = MakeAttr(COLOR_BLACK, COLOR_DARKGRAY);   // cold lanterns and strings
+constexpr uint8_t CURSOR_BACK = MakeAttr(COLOR_BLUE, COLOR_BLACK);    // the background under the lantern at the cursor
 
 // Code page 437 glyphs.
 constexpr char BLOCK = '\xDB', UPPER_HALF = '\xDF';

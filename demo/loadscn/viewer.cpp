@@ -9,7 +9,7 @@
 namespace {
 
 [[noreturn]] void Fail(const std::string& message) {
-    ConSetAttr(0x07);
+    ConSetAttr(MakeAttr(COLOR_BLACK, COLOR_LIGHTGRAY));
     ConClear();
     StdPrint("%s", message.c_str());
     ConSetCursor(CURSOR_NORMAL);
@@ -33,7 +33,7 @@ void EndScreenMain(int argc, const char* const argv[]) {
     // reads the keyboard next.
     if (KeyGet() == 0) KeyGet();
 
-    ConSetAttr(0x07);
+    ConSetAttr(MakeAttr(COLOR_BLACK, COLOR_LIGHTGRAY));
     ConGotoXY(1, FAREWELL_ROW);
     ConWrite(std::string(SCREEN_COLS, ' ').c_str(), SCREEN_COLS);  // leaves the cursor on row 25
     ConGotoXY(1, FAREWELL_ROW);

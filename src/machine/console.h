@@ -10,6 +10,29 @@ constexpr int SCREEN_COLS = 80;
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_BYTES = SCREEN_COLS * SCREEN_ROWS * 2;  // 4000: character, attribute per cell
 
+/// The 16 text colours. A background takes the first eight only.
+enum PcColor {
+    COLOR_BLACK,
+    COLOR_BLUE,
+    COLOR_GREEN,
+    COLOR_CYAN,
+    COLOR_RED,
+    COLOR_MAGENTA,
+    COLOR_BROWN,
+    COLOR_LIGHTGRAY,
+    COLOR_DARKGRAY,
+    COLOR_LIGHTBLUE,
+    COLOR_LIGHTGREEN,
+    COLOR_LIGHTCYAN,
+    COLOR_LIGHTRED,
+    COLOR_LIGHTMAGENTA,
+    COLOR_YELLOW,
+    COLOR_WHITE,
+};
+
+/// The attribute byte of text in colour text on background back, without blink.
+constexpr uint8_t MakeAttr(PcColor back, PcColor text) { return static_cast<uint8_t>(back << 4 | text); }
+
 constexpr int CURSOR_HIDDEN = 0;
 constexpr int CURSOR_NORMAL = 2;
 

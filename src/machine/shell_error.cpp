@@ -7,8 +7,8 @@
 #include "machine/system.h"
 
 void ShellError(const char* format, ...) {
-    ConSetTextColor(7);
-    ConSetBackColor(0);
+    ConSetTextColor(COLOR_LIGHTGRAY);
+    ConSetBackColor(COLOR_BLACK);
     ConClear();
     if (format != nullptr && *format != '\0') {
         va_list args;

@@ -96,8 +96,8 @@ void PageEnd(Reading& r) {
     case MODE_READ:
         DrawFooter(r, FOOTER_READ);
         ConGotoXY(35, FOOTER_ROW);
-        ConSetTextColor(14);
-        ConSetBackColor(4);
+        ConSetTextColor(COLOR_YELLOW);
+        ConSetBackColor(COLOR_RED);
         ConPrint("Page %d of %d", r.page + 1, r.lastPage + 1);
         RestoreRecordColours(r);
         for (;;) {

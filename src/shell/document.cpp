@@ -2,6 +2,15 @@
 
 #include "shell/shell_data.h"
 
+void SetDocumentWindow(PresenterState& record) {
+    record.left = DOC_LEFT;
+    record.top = DOC_TOP;
+    record.right = DOC_RIGHT;
+    record.bottom = DOC_BOTTOM;
+    record.backColor = DOC_BACK_COLOR;
+    record.textColor = DOC_TEXT_COLOR;
+}
+
 void PrepareDocument(uint8_t* buffer, uint32_t size) {
     PresenterState& doc = shellData.document;
     doc.text = buffer;

@@ -1,7 +1,21 @@
-// The document record: a loaded document readied to be shown or printed.
+// The document record: the window every document and dialogue screen is shown in, and a
+// loaded document readied to be shown or printed.
 #pragma once
 
 #include <cstdint>
+
+#include "machine/console.h"
+#include "present/presenter_state.h"
+
+/// The shell's window: a line's first character goes to column DOC_LEFT + 1, a run reaches
+/// column DOC_RIGHT at most, each page starts on row DOC_TOP, and DOC_BOTTOM is handed on to
+/// the footer line.
+constexpr int16_t DOC_LEFT = 5, DOC_TOP = 3, DOC_RIGHT = 75, DOC_BOTTOM = 22;
+/// The colours the menu and the dialogue screens start in: black on light grey.
+constexpr int8_t DOC_BACK_COLOR = COLOR_LIGHTGRAY, DOC_TEXT_COLOR = COLOR_BLACK;
+
+/// Sets the record's window to the shell's, and its colours to the ones its screens start in.
+void SetDocumentWindow(PresenterState& record);
 
 /// Readies the document record to show or print a loaded document: the text starts at buffer,
 /// its last byte becomes the end-of-text NUL, and its pages are indexed.

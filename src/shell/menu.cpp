@@ -21,13 +21,6 @@ namespace {
 
 constexpr int MENU_QUICK = 1, MENU_INSTRUCT = 2, MENU_PRODUCTS = 3, MENU_PRINT = 4, MENU_GAME = 5, MENU_QUIT = 6;
 
-void SetWindow(PresenterState& record) {
-    record.left = 5;
-    record.top = 3;
-    record.right = 75;
-    record.bottom = 22;
-}
-
 void ShowDocument(ResourceId id) {
     PrepareDocument(shellData.data[id], shellData.size[id]);
     RestoreBackground();
@@ -92,13 +85,11 @@ void EndForFailedLaunch(const ExecFailure& failure, const char* name) {
 }  // namespace
 
 void MenuLoop() {
-    SetWindow(shellData.document);
-    SetWindow(shellData.dialogue);
-    shellData.dialogue.backColor = 7;
-    shellData.dialogue.textColor = 0;
+    SetDocumentWindow(shellData.document);
+    SetDocumentWindow(shellData.dialogue);
     for (;;) {
-        shellData.document.backColor = 7;
-        shellData.document.textColor = 0;
+        shellData.document.backColor = DOC_BACK_COLOR;
+        shellData.document.textColor = DOC_TEXT_COLOR;
         PrepareDocument(shellData.data[RES_MENU], shellData.size[RES_MENU]);
         RestoreBackground();
         int choice = TextPresenter(&shellData.document, MODE_MENU);

@@ -56,10 +56,10 @@ int ShowScreen(const char* text, int mode) {
 
 /// Written straight onto the screen, outside any window; it stays while the manual prints.
 void DrawBanner() {
-    ConSetAttr(0x71);  // blue on light grey
+    ConSetAttr(MakeAttr(COLOR_LIGHTGRAY, COLOR_BLUE));
     ConGotoXY(30, 12);
     ConPrint("Printing User's Manual.");
-    ConSetAttr(0x74);  // red on light grey
+    ConSetAttr(MakeAttr(COLOR_LIGHTGRAY, COLOR_RED));
     ConGotoXY(31, 22);
     ConPrint("Press ESC to abort");
 }

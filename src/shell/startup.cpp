@@ -23,7 +23,7 @@ void PrintBanner() {
 
 void ShowTitleScreen() {
     ConSetTextMode();
-    ConSetTextColor(15);
+    ConSetTextColor(COLOR_WHITE);
     ConGotoXY(40, 10);
     ConPrint("A");
     ConGotoXY(31, 12);

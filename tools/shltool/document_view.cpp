@@ -18,15 +18,6 @@ std::string TrimmedStdout() {
     return message;
 }
 
-void SetShellWindow(PresenterState& record) {
-    record.left = DOC_LEFT;
-    record.top = DOC_TOP;
-    record.right = DOC_RIGHT;
-    record.bottom = DOC_BOTTOM;
-    record.backColor = DOC_BACK_COLOR;
-    record.textColor = DOC_TEXT_COLOR;
-}
-
 }  // namespace
 
 PreparedDocument PrepareLikeTheShell(const std::string& loaded) {
@@ -35,7 +26,7 @@ PreparedDocument PrepareLikeTheShell(const std::string& loaded) {
     for (auto& page : doc.pages) page = 0;
     HeadlessReset(FAR_HEAP_DEFAULT);
     shellData.document = PresenterState{};
-    SetShellWindow(shellData.document);
+    SetDocumentWindow(shellData.document);
     try {
         PrepareDocument(doc.text.data(), static_cast<uint32_t>(doc.text.size()));
         doc.numPages = shellData.document.numPages;
@@ -50,7 +41,7 @@ PreparedDocument PrepareLikeTheShell(const std::string& loaded) {
 
 PresenterState DocumentRecord(PreparedDocument& doc) {
     PresenterState record{};
-    SetShellWindow(record);
+    SetDocumentWindow(record);
     record.text = doc.text.data();
     for (int k = 0; k <= doc.numPages; ++k) record.pages[k] = doc.text.data() + doc.pages[k];
     record.numPages = static_cast<int8_t>(doc.numPages);

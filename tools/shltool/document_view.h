@@ -10,10 +10,7 @@
 #include "machine/console.h"
 #include "present/background.h"
 #include "present/presenter_state.h"
-
-/// The shell's document window and colours (its menu loop sets the record to these).
-constexpr int DOC_LEFT = 5, DOC_TOP = 3, DOC_RIGHT = 75, DOC_BOTTOM = 22;
-constexpr int DOC_BACK_COLOR = 7, DOC_TEXT_COLOR = 0;
+#include "shell/document.h"
 
 /// One 80x25 screen as video memory holds it: character, attribute per cell, row by row.
 struct ScreenImage {
