@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/console.h"
 #include "machine/headless.h"
 #include "present/background.h"
 #include "present/presenter_state.h"
@@ -11,10 +12,6 @@
 #include "shell/document.h"
 
 namespace {
-
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
-constexpr int SCAN_DOWN = 80;
 
 /// One page as a document file has it: a centred heading, then rows of wrapped text with
 /// colour changes and tabs, ended by ^EP on a line of its own: 19 of the standard window's 20 rows.
@@ -75,7 +72,7 @@ void BM_TurnPages(benchmark::State& bench) {
     backgroundImage = reinterpret_cast<uint8_t*>(background.data());
     Document doc(PAGES);
     for (auto _ : bench) {
-        for (int i = 1; i < PAGES; ++i) HeadlessScriptKeys({0, SCAN_DOWN});
+        for (int i = 1; i < PAGES; ++i) HeadlessScriptKeys({KEY_EXTENDED_PREFIX, SCAN_DOWN});
         HeadlessScriptKeys({KEY_ESC});
         RestoreBackground();
         benchmark::DoNotOptimize(TextPresenter(&doc.state, MODE_READ));

@@ -6,10 +6,10 @@
 // short inputs make fast runs; sizes above 64K, which the loader refuses at once, stay as
 // they are.
 // Seeds: tests/fixtures/vectors/*.cmp1 of up to 16 KB, cuts of each, the demo documents.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include <sanitizer/asan_interface.h>
@@ -17,6 +17,7 @@
 #include "machine/headless.h"
 #include "machine/system.h"
 #include "resource/bload.h"
+#include "resource/container.h"
 
 namespace {
 
@@ -29,36 +30,39 @@ void LoadOnce(uint32_t capacity, size_t size) {
             if (slot == nullptr) std::abort();
             // Every byte BLoad says it loaded lies in the block it allocated.
             if (__asan_region_is_poisoned(slot, loaded) != nullptr) std::abort();
-            if (size >= 4 && loaded > 65535) std::abort();  // no output block beyond 64K
+            if (size >= 4 && loaded > SEGMENT_LIMIT) std::abort();  // no output block beyond one segment
         }
     } catch (const HeadlessExit&) {
     }
 }
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-bool HasMagic(const std::vector<uint8_t>& file, const char* magic) {
-    return file.size() >= 4 && std::memcmp(file.data(), magic, 4) == 0;
+/// The container the file is and its header, as the loader reads them.
+ResourceHeader HeaderOf(const std::vector<uint8_t>& file, ContainerKind* kind) {
+    *kind = ContainerOf(file.data(), file.size());
+    if (*kind == CONTAINER_RAW) return {};
+    return ParseHeader(*kind, file.data() + CONTAINER_MAGIC_SIZE, file.size() - CONTAINER_MAGIC_SIZE);
 }
 
-// The expanded size of a "CMP1" header (offset 6) brought within 4 bytes per file byte, plus
-// 256: text expands about threefold, and every reference stream keeps its whole output.
+// The expanded size of a "CMP1" header brought within 4 bytes per file byte, plus 256: text
+// expands about threefold, and every reference stream keeps its whole output.
 void TieExpandedSize(std::vector<uint8_t>& file) {
-    if (file.size() < 10 || !HasMagic(file, "CMP1")) return;
-    uint32_t expanded = Le32(&file[6]);
+    ContainerKind kind;
+    ResourceHeader header = HeaderOf(file, &kind);
     auto room = static_cast<uint32_t>(4 * file.size() + 256);
-    if (expanded > 65535 || expanded <= room) return;
-    expanded %= room + 1;
-    for (int i = 0; i < 4; ++i) file[6 + i] = static_cast<uint8_t>(expanded >> (8 * i));
+    if (kind != CONTAINER_CMP1 || header.expandedSize > SEGMENT_LIMIT || header.expandedSize <= room) return;
+    header.expandedSize %= room + 1;
+    // The header's bytes again, as far as the file reaches: only the expanded size changes.
+    std::vector<uint8_t> bytes = Cmp1Header(header);
+    std::copy_n(bytes.begin(), std::min(bytes.size(), file.size()), file.begin());
 }
 
 // Far memory for the output block (the size a container's header gives, or the file's own
 // length) and just too little beside it for the memory test, which asks for twice the
 // file's length: the load takes the file path.
 uint32_t JustTooLittle(const std::vector<uint8_t>& file) {
-    uint64_t output = file.size();
-    if (HasMagic(file, "CMP1")) output = file.size() >= 10 ? Le32(&file[6]) : 0;
-    if (HasMagic(file, "COMP")) output = file.size() >= 8 ? Le32(&file[4]) : 0;
+    ContainerKind kind;
+    ResourceHeader header = HeaderOf(file, &kind);
+    uint64_t output = kind == CONTAINER_RAW ? file.size() : header.expandedSize;
     uint64_t capacity = output + 2 * uint64_t{file.size()} - 1;
     return capacity > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(capacity);
 }

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.bottom = Signed16(data + 6);
     state.backColor = static_cast<int8_t>(data[8]);
     state.textColor = static_cast<int8_t>(data[9]);
-    int mode = data[10] % 8;  // the six modes and two unknown values
+    auto mode = static_cast<PresenterMode>(data[10] % 8);  // the six modes and two unknown values
     size_t keys = data[11];
     size_t at = 12;
     if (keys > size - at) keys = size - at;

@@ -19,7 +19,7 @@ constexpr int SCAN_PGDN = 81;
 
 struct DocCase {
     const char* name;
-    int mode;  ///< how the shell shows it
+    PresenterMode mode;  ///< how the shell shows it
 };
 void PrintTo(const DocCase& c, std::ostream* os) {
     *os << c.name;

@@ -65,10 +65,10 @@ protected:
         state.textColor = 0;
         IndexPages(&state);
     }
-    RunEnd Present(int mode) {
+    RunEnd Present(PresenterMode mode) {
         return RunHeadless([&] { return TextPresenter(&state, mode); });
     }
-    RunEnd Show(const std::string& text, int mode) {
+    RunEnd Show(const std::string& text, PresenterMode mode) {
         Load(text);
         return Present(mode);
     }
@@ -129,7 +129,7 @@ TEST_F(Presenter, FootersAndPageLine) {
     struct Case {
         const char* name;
         std::string text;
-        int mode;
+        PresenterMode mode;
         std::vector<int> keys;
         std::vector<Cells> cells;
     };
@@ -276,7 +276,7 @@ TEST_F(Presenter, NextPageSkipsTheLineEndOnlyAfterAPageEndAloneOnItsLine) {
 
 struct ModeCase {
     const char* name;
-    int mode;
+    PresenterMode mode;
     std::string text;
     std::vector<int> keys;
     int result;
@@ -305,7 +305,7 @@ TEST_F(Presenter, ModesResultsAndColoursLeftBehind) {
         {"choice_one", MODE_CHOICE, oneColoured, {'1'}, 1, 0x14},
         {"choice_esc", MODE_CHOICE, oneColoured, {27}, 0, 0x14},
         {"xx_in_any_mode", MODE_CHOICE, "^FG4^BG1x^XX^EP", {}, 0, 0x14},
-        {"unknown_mode_reads_on", 9, "^FG4^BG1x^EPy^XX", {}, 0, 0x14},
+        {"unknown_mode_reads_on", static_cast<PresenterMode>(9), "^FG4^BG1x^EPy^XX", {}, 0, 0x14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

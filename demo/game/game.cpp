@@ -18,7 +18,7 @@ namespace {
 /// One key: a byte, or KEY_EXTENDED + scan code for an extended key.
 int ReadKey() {
     int key = KeyGet();
-    return key == 0 ? KEY_EXTENDED + KeyGet() : key;
+    return key == KEY_EXTENDED_PREFIX ? KEY_EXTENDED + KeyGet() : key;
 }
 
 /// Ends the process on a clean light grey screen with the cursor back and the message on it.

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int SCAN_UP = 72, SCAN_DOWN = 80, SCAN_LEFT = 75, SCAN_RIGHT = 77;
-
 void Move(Play& play, int dx, int dy) {
     play.x = std::clamp(play.x + dx, 0, BOARD_SIDE - 1);
     play.y = std::clamp(play.y + dy, 0, BOARD_SIDE - 1);

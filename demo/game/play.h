@@ -2,10 +2,9 @@
 #pragma once
 
 #include "game/board.h"
+#include "machine/console.h"
 
 constexpr int KEY_EXTENDED = 256;  // added to the scan code of an extended key (0, then scan code)
-constexpr int KEY_ESC = 27;
-constexpr int KEY_ENTER = 13;
 
 /// The state of the courtyard being played.
 struct Play {

@@ -60,6 +60,15 @@ void ConSetCursor(int shape);
 /// Counts above 4000 are clipped to the screen.
 void ConWriteScreen(const void* source, int count);
 
+/// Codes that KeyGet returns for keys the programs read.
+constexpr int KEY_EXTENDED_PREFIX = 0;  ///< an extended key: its scan code comes next
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_ESC = 27;
+
+/// Scan codes of the extended keys, the byte after KEY_EXTENDED_PREFIX.
+constexpr int SCAN_HOME = 71, SCAN_UP = 72, SCAN_PGUP = 73, SCAN_LEFT = 75, SCAN_RIGHT = 77, SCAN_END = 79,
+              SCAN_DOWN = 80, SCAN_PGDN = 81, SCAN_INS = 82, SCAN_DEL = 83;
+
 /// Waits for a key without echo. Returns its code, or 0 for an extended key whose scan code
 /// the next call returns.
 int KeyGet();

@@ -22,7 +22,7 @@ int FileOpenRead(const char* path) {
 }
 
 int32_t FileRead(int handle, void* buffer, uint32_t count) {
-    if (count > 65535) count = 65535;
+    if (count > SEGMENT_LIMIT) count = SEGMENT_LIMIT;
     int error = 0;
     int32_t got = HostFileRead(handle, buffer, count, &error);
     if (got < 0) lastFileErrno = error;

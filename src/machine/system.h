@@ -7,11 +7,15 @@
 /// Writes formatted text (%s, %d) to standard output; LF goes out as CR LF.
 void StdPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+/// 65,535: the most bytes that one file read moves, and the most that a far block's data may
+/// span, since positions inside a block advance by 16-bit offset within one segment.
+constexpr uint32_t SEGMENT_LIMIT = 65535;
+
 /// Opens a file of the current directory for binary reading. When the exact name does not
 /// exist, the one entry whose name matches it without regard to letter case is opened.
 /// Returns a handle, or -1.
 int FileOpenRead(const char* path);
-/// Reads up to count (at most 65535) bytes. Returns the bytes read, or -1 on an error,
+/// Reads up to count (at most SEGMENT_LIMIT) bytes. Returns the bytes read, or -1 on an error,
 /// whose errno value is kept in lastFileErrno.
 int32_t FileRead(int handle, void* buffer, uint32_t count);
 /// Length of the open file in bytes.

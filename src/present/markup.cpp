@@ -1,6 +1,8 @@
 // The shared reading rules of the markup language.
 #include "present/markup.h"
 
+#include "machine/system.h"
+
 namespace {
 
 int HexDigit(uint8_t c) {
@@ -117,4 +119,33 @@ RunScan ScanRun(uint8_t* cur, int col, int right) {
         }
     }
     return scan;
+}
+
+void CentreLine(LinePosition& at, int left, int right) {
+    int offset = CentreOffset(left, right, CentredWidth(at.cur));
+    if (offset >= 0) {
+        at.col = offset;
+        at.centring = true;
+    }
+}
+
+bool NextRun(LinePosition& at, int left, int right, Run* run) {
+    at.lineStart = false;
+    run->scan = ScanRun(at.cur, at.col, right);
+    run->start = at.cur;
+    run->length = static_cast<int>(run->scan.stop - at.cur);
+    run->column = at.centring ? at.col + left : at.col;
+    if (run->length == 0 && at.col == left && *at.cur != '\n' && *at.cur != ' ') return false;
+    if (run->length >= RUN_LIMIT) ShellError("SHELL ERROR : Print buffer string too long!");
+    return true;
+}
+
+bool PassRun(LinePosition& at, const Run& run, int left) {
+    at.cur = run.scan.stop;
+    at.col = run.scan.end;
+    if (run.scan.endsLine) at.centring = false;
+    if (*at.cur == ' ' || *at.cur == '\n') ++at.cur;
+    if (*run.scan.stop == MARKUP_CARET) return false;
+    at.col = left;
+    return true;
 }

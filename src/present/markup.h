@@ -73,3 +73,42 @@ struct RunScan {
 /// first goes to col + 1). A run that reaches the edge is broken at its last space or LF;
 /// one without either is cut at the edge.
 RunScan ScanRun(uint8_t* cur, int col, int right);
+
+/// The line buffer of the screen presenter and the printer holds RUN_LIMIT bytes: a leading
+/// space and at most RUN_LIMIT - 1 characters of a run. A longer run ends the program.
+constexpr int RUN_LIMIT = 150;
+
+/// Where a reader stands in its text and line: what the screen presenter and the printer both
+/// keep between runs and codes.
+struct LinePosition {
+    uint8_t* cur;    ///< reading position
+    int col;         ///< the cell before the next run's first character; while centring,
+                     ///< counted from the window's left edge
+    bool centring;   ///< set by ^CE, cleared when a run ends at LF
+    bool lineStart;  ///< the line-start flag
+};
+
+/// ^CE, with at.cur right after its letters: a line that fits the window (left, right) starts
+/// centring from the offset of its width. A line wider than the window would start left of it
+/// and wrap far to the right; it is laid out as an ordinary line from the current column.
+void CentreLine(LinePosition& at, int left, int right);
+
+/// The run at a reading position, as the next output takes it.
+struct Run {
+    const uint8_t* start;  ///< its first character
+    int length;            ///< characters in it
+    int column;            ///< the cell before its first character, the centring offset added
+    RunScan scan;          ///< where it ends
+};
+
+/// Takes the run at at.cur in the window (left, right) and clears the line-start flag. Returns
+/// false when a window without a column right of its left edge leaves it empty at the start of
+/// a line: every further run would be empty too, so the reader ends as at the text's end. A
+/// run of RUN_LIMIT characters or more ends the program through ShellError.
+bool NextRun(LinePosition& at, int left, int right, Run* run);
+
+/// Moves past a run that has been put out: the column to its end, the reading position past
+/// the break character (a space or LF, only that one), the centring off when it ended at LF.
+/// Returns true when the line ends with it, which puts the column back at left; a run that
+/// stopped right before a code leaves the line open.
+bool PassRun(LinePosition& at, const Run& run, int left);

@@ -11,10 +11,7 @@ int16_t recursing = 0;
 
 namespace {
 
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
 constexpr int FOOTER_ROW = 25;  // every run of a footer line goes here
-constexpr int RUN_LIMIT = 150;  // kept from the original program, whose line buffer held 150 bytes
 
 // The footer lines, drawn by a nested call under every page in the modes that have one. The
 // presenter never writes into a text, so these constant strings can stand as its text.
@@ -26,25 +23,21 @@ constexpr char FOOTER_PAUSE[] = "^CE^FGF^BG4Press any key to continue.^XX";
 struct Reading {
     PresenterState* state;   ///< the record being shown; only read
     const uint8_t* start;    ///< the text's first character (pages[0])
-    uint8_t* cur;            ///< reading position
-    int col;                 ///< the cell before the next run's first character; while
-                             ///< centring, counted from the window's left edge
+    LinePosition at;         ///< reading position, column, centring and line-start flag
     int row;                 ///< current row
     int page;                ///< the page shown, from 0
     int lastPage;            ///< number of the last page
     int backColor;           ///< the background last set by ^BG; handed on to the footer
-    bool centring;           ///< set by ^CE, cleared when a run ends at LF
-    bool lineStart;          ///< the line-start flag of the markup rules
     bool running;            ///< cleared by ^XX, the text's NUL and the page ends that return
     int result;              ///< what the call returns once running is off
     int left, top, right, bottom;  ///< the window, read once at the start
-    int mode;                ///< the mode in force
+    PresenterMode mode;      ///< the mode in force
 };
 
 /// One key; an extended key is represented by its scan code alone.
 int ReadKey() {
     int key = KeyGet();
-    if (key == 0) key = KeyGet();
+    if (key == KEY_EXTENDED_PREFIX) key = KeyGet();
     return key;
 }
 
@@ -74,9 +67,9 @@ void RestoreRecordColours(const Reading& r) {
 
 void TurnPage(Reading& r, int page) {
     r.page = page;
-    r.col = r.left;
+    r.at.col = r.left;
     r.row = r.top;
-    r.cur = r.state->pages[page];
+    r.at.cur = r.state->pages[page];
     RestoreBackground();
 }
 
@@ -103,8 +96,8 @@ void PageEnd(Reading& r) {
         for (;;) {
             int key = ReadKey();
             if (key == KEY_ESC) return Stop(r, 0);
-            bool back = key == 73 || key == 75 || key == 72;      // PgUp, Left, Up
-            bool forward = key == 81 || key == 77 || key == 80;   // PgDn, Right, Down
+            bool back = key == SCAN_PGUP || key == SCAN_LEFT || key == SCAN_UP;
+            bool forward = key == SCAN_PGDN || key == SCAN_RIGHT || key == SCAN_DOWN;
             if (back && r.page > 0) return TurnPage(r, r.page - 1);
             if (forward && r.page < r.lastPage) return TurnPage(r, r.page + 1);
         }
@@ -133,24 +126,17 @@ void PageEnd(Reading& r) {
 }
 
 void ReadCodeAt(Reading& r) {
-    if (CaretStartsLine(r.cur, r.start)) r.lineStart = true;
+    if (CaretStartsLine(r.at.cur, r.start)) r.at.lineStart = true;
     CodeRead code;
-    if (!ReadCode(r.cur, &code)) return Stop(r, 0);  // the text ends inside the code
-    r.cur = code.next;
+    if (!ReadCode(r.at.cur, &code)) return Stop(r, 0);  // the text ends inside the code
+    r.at.cur = code.next;
     switch (code.code) {
     case CODE_TB:
-        r.col += code.arg;
+        r.at.col += code.arg;
         break;
-    case CODE_CE: {
-        int offset = CentreOffset(r.left, r.right, CentredWidth(r.cur));
-        // A line wider than the window would start left of it and wrap far to the right; it
-        // is laid out as an ordinary line from the current column instead.
-        if (offset >= 0) {
-            r.col = offset;
-            r.centring = true;
-        }
+    case CODE_CE:
+        CentreLine(r.at, r.left, r.right);
         break;
-    }
     case CODE_BG:
         r.backColor = code.arg;
         ConSetBackColor(code.arg);
@@ -159,7 +145,7 @@ void ReadCodeAt(Reading& r) {
         ConSetTextColor(code.arg);
         break;
     case CODE_GX:
-        r.col = code.arg;
+        r.at.col = code.arg;
         break;
     case CODE_GY:
         r.row = code.arg;
@@ -173,54 +159,41 @@ void ReadCodeAt(Reading& r) {
     case CODE_OTHER:
         break;
     }
-    r.cur = SkipLineEnd(r.cur, r.lineStart);
+    r.at.cur = SkipLineEnd(r.at.cur, r.at.lineStart);
 }
 
 void ShowRun(Reading& r) {
-    r.lineStart = false;
-    RunScan scan = ScanRun(r.cur, r.col, r.right);
-    int length = static_cast<int>(scan.stop - r.cur);
-    // A window with no column right of its left edge takes no character at the start of a line
-    // either: every further run would write an empty row, without end. Stop as at the end.
-    if (length == 0 && r.col == r.left && *r.cur != '\n' && *r.cur != ' ') return Stop(r, 0);
-    if (length >= RUN_LIMIT) ShellError("SHELL ERROR : Print buffer string too long!");
+    Run run;
+    if (!NextRun(r.at, r.left, r.right, &run)) return Stop(r, 0);
     if (recursing) r.row = FOOTER_ROW;
-    ConGotoXY(r.centring ? r.col + r.left : r.col, r.row);
+    ConGotoXY(run.column, r.row);
     // An empty run at a line end writes nothing; every other run starts with a space in the
     // current column. Document text is written as it stands, never as a format.
-    if (*r.cur != '\n') {
+    if (*run.start != '\n') {
         ConWrite(" ", 1);
-        ConWrite(reinterpret_cast<const char*>(r.cur), length);
+        ConWrite(reinterpret_cast<const char*>(run.start), run.length);
     }
-    r.cur = scan.stop;
-    r.col = scan.end;
-    if (scan.endsLine) r.centring = false;
-    if (*r.cur == ' ' || *r.cur == '\n') ++r.cur;  // the break character, and only that one
-    // A run that stopped right before a code leaves the line open.
-    if (*scan.stop != MARKUP_CARET) {
-        r.col = r.left;
-        ++r.row;
-    }
+    if (PassRun(r.at, run, r.left)) ++r.row;
 }
 
 }  // namespace
 
-int TextPresenter(PresenterState* state, int mode) {
+int TextPresenter(PresenterState* state, PresenterMode mode) {
     Reading r{};
     r.state = state;
     r.start = state->pages[0];
-    r.cur = state->pages[0];
+    r.at.cur = state->pages[0];
     r.left = state->left;
     r.top = state->top;
     r.right = state->right;
     r.bottom = state->bottom;
-    r.col = r.left;
+    r.at.col = r.left;
     r.row = r.top;
     r.page = 0;
     r.lastPage = state->numPages - 1;
     r.backColor = state->backColor;
-    r.centring = false;
-    r.lineStart = true;
+    r.at.centring = false;
+    r.at.lineStart = true;
     r.running = true;
     r.result = 0;
     r.mode = mode;
@@ -231,8 +204,8 @@ int TextPresenter(PresenterState* state, int mode) {
     while (r.running) {
         // A text must stop at ^XX or at a page end; one that reaches its NUL instead stops
         // there, as ^XX would, rather than writing rows without end.
-        if (*r.cur == 0) break;
-        if (*r.cur == MARKUP_CARET)
+        if (*r.at.cur == 0) break;
+        if (*r.at.cur == MARKUP_CARET)
             ReadCodeAt(r);
         else
             ShowRun(r);

@@ -6,13 +6,16 @@
 
 #include "present/presenter_state.h"
 
-/// What TextPresenter does at a page end, and what it returns.
-constexpr int MODE_MENU = 0,     // menu footer; keys "1".."5" return 1..5, Esc returns 6
-    MODE_READ = 1,               // page footer and page line; page keys turn pages, Esc returns 0
-    MODE_PAUSE = 2,              // "press any key" footer; one key byte, returns 0
-    MODE_CONFIRM = 3,            // no footer; Enter returns 1, Esc 0
-    MODE_ANYKEY = 4,             // no footer; Esc returns 0, any other key 1
-    MODE_CHOICE = 5;             // no footer; "1" returns 1, "2" 2, Esc 0
+/// What TextPresenter does at a page end, and what it returns. Any other value reads on behind
+/// the page end.
+enum PresenterMode : int {
+    MODE_MENU = 0,     ///< menu footer; keys "1".."5" return 1..5, Esc returns 6
+    MODE_READ = 1,     ///< page footer and page line; page keys turn pages, Esc returns 0
+    MODE_PAUSE = 2,    ///< "press any key" footer; one key byte, returns 0
+    MODE_CONFIRM = 3,  ///< no footer; Enter returns 1, Esc 0
+    MODE_ANYKEY = 4,   ///< no footer; Esc returns 0, any other key 1
+    MODE_CHOICE = 5,   ///< no footer; "1" returns 1, "2" 2, Esc 0
+};
 
 /// On only while TextPresenter draws a footer line through a nested call of itself; shared by
 /// every call. A page end met while it is on is fatal.
@@ -22,7 +25,7 @@ extern int16_t recursing;
 /// page end by mode; MODE_READ and MODE_PAUSE become MODE_READ when the text has more than one
 /// page, else MODE_PAUSE. Returns the mode's result, or 0 when the text stops at ^XX or at its
 /// NUL. The record and the text are only read.
-int TextPresenter(PresenterState* state, int mode);
+int TextPresenter(PresenterState* state, PresenterMode mode);
 
 /// Reads and drops key codes as long as one is waiting.
 void FlushKeys();

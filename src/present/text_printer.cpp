@@ -7,12 +7,10 @@
 
 #include "machine/console.h"
 #include "machine/printer.h"
-#include "machine/system.h"
 #include "present/markup.h"
 
 namespace {
 
-constexpr int KEY_ESC = 27;
 constexpr int FORM_FEED = 12;
 constexpr int GO_ON = -1;  // a step's outcome when printing continues
 
@@ -20,11 +18,9 @@ constexpr int GO_ON = -1;  // a step's outcome when printing continues
 struct Printing {
     PresenterState* state;  ///< the record being printed; only read
     const uint8_t* start;   ///< the text's first character (pages[0])
-    uint8_t* cur;           ///< reading position
-    int col;                ///< where the next run goes: its buffer position, or while centring
-                            ///< its offset from left
-    bool centring;          ///< set by ^CE, cleared when a run ends at LF
-    bool lineStart;         ///< the line-start flag of the markup rules
+    LinePosition at;        ///< reading position, column (where the next run goes: its buffer
+                            ///< position, or while centring its offset from left), centring
+                            ///< and line-start flag
     int page;               ///< index of the page being printed, from 0
     int pairs;              ///< page ends since the last form feed, 0 or 1
     int left, right;        ///< the window's edges, read once at the start
@@ -56,7 +52,7 @@ void PrintLine(Printing& p) {
 
 /// Copies a run into the line buffer from position pos. Only the windows of this program are
 /// known to keep every run within the buffer; for any other record the characters that would
-/// fall outside it are dropped, so nothing is ever written outside its 150 positions.
+/// fall outside it are dropped, so nothing is ever written outside its PRINT_LINE_BUFFER positions.
 void PlaceRun(Printing& p, int pos, const uint8_t* run, int length) {
     if (length == 0) return;
     for (int i = 0; i < length; ++i) {
@@ -92,32 +88,25 @@ int PageEnd(Printing& p) {
         for (int i = 0; i < 6; ++i) PrintLineEnd();
     }
     PrintSeparator();
-    p.col = p.left;
+    p.at.col = p.left;
     ++p.page;
-    p.cur = p.state->pages[p.page];
+    p.at.cur = p.state->pages[p.page];
     return GO_ON;
 }
 
 int ReadCodeAt(Printing& p) {
-    if (CaretStartsLine(p.cur, p.start)) p.lineStart = true;
+    if (CaretStartsLine(p.at.cur, p.start)) p.at.lineStart = true;
     CodeRead code;
     // A text that ends inside a code is at its end: nothing after the NUL is read.
-    if (!ReadCode(p.cur, &code)) return Finish(p);
-    p.cur = code.next;
+    if (!ReadCode(p.at.cur, &code)) return Finish(p);
+    p.at.cur = code.next;
     switch (code.code) {
     case CODE_TB:
-        p.col += code.arg;
+        p.at.col += code.arg;
         break;
-    case CODE_CE: {
-        int offset = CentreOffset(p.left, p.right, CentredWidth(p.cur));
-        // As on the screen: a line wider than the window is laid out as an ordinary line from
-        // the current column, so screen and paper agree.
-        if (offset >= 0) {
-            p.col = offset;
-            p.centring = true;
-        }
+    case CODE_CE:
+        CentreLine(p.at, p.left, p.right);
         break;
-    }
     case CODE_EP:
         if (PageEnd(p) == PRINT_DONE) return PRINT_DONE;
         break;
@@ -130,28 +119,18 @@ int ReadCodeAt(Printing& p) {
     case CODE_OTHER:
         break;  // colours and positions are the screen's; their arguments are stepped over
     }
-    p.cur = SkipLineEnd(p.cur, p.lineStart);
+    p.at.cur = SkipLineEnd(p.at.cur, p.at.lineStart);
     return GO_ON;
 }
 
 int TakeRun(Printing& p) {
-    p.lineStart = false;
-    RunScan scan = ScanRun(p.cur, p.col, p.right);
-    int length = static_cast<int>(scan.stop - p.cur);
-    // A window with no column right of its left edge takes no character at the start of a line
-    // either: every further run would print an empty line, without end. End as at ^XX.
-    if (length == 0 && p.col == p.left && *p.cur != '\n' && *p.cur != ' ') return Finish(p);
-    // Kept from the original program, whose line buffer held 150 bytes.
-    if (length + 1 > PRINT_LINE_BUFFER) ShellError("SHELL ERROR : Print buffer string too long!");
-    PlaceRun(p, p.centring ? p.col + p.left : p.col, p.cur, length);
-    if (scan.endsLine || scan.atEdge) PrintLine(p);
-    p.col = scan.end;
-    p.cur = scan.stop;
-    if (scan.endsLine) p.centring = false;
-    if (*p.cur == ' ' || *p.cur == '\n') ++p.cur;  // the break character, and only that one
-    // A run that stopped right before a code leaves the line open, also when it was cut at
-    // the right edge: the column then stays at the edge.
-    if (*scan.stop != MARKUP_CARET) p.col = p.left;
+    Run run;
+    if (!NextRun(p.at, p.left, p.right, &run)) return Finish(p);
+    PlaceRun(p, run.column, run.start, run.length);
+    if (run.scan.endsLine || run.scan.atEdge) PrintLine(p);
+    // A run cut at the right edge right before a code leaves the line open, its column at
+    // the edge.
+    PassRun(p.at, run, p.left);
     return GO_ON;
 }
 
@@ -161,13 +140,13 @@ int TextPrinter(PresenterState* state) {
     Printing p{};
     p.state = state;
     p.start = state->pages[0];
-    p.cur = state->pages[0];
+    p.at.cur = state->pages[0];
     p.left = state->left;
     p.right = state->right;
     p.numPages = state->numPages;
-    p.col = p.left;
-    p.centring = false;
-    p.lineStart = true;
+    p.at.col = p.left;
+    p.at.centring = false;
+    p.at.lineStart = true;
     p.page = 0;
     p.pairs = 0;
     ClearLine(p);
@@ -186,9 +165,9 @@ int TextPrinter(PresenterState* state) {
         if (flow == PRINTER_KEY || outcome != GO_ON) continue;
         // A text must stop at ^XX or at its last page end; one that reaches its NUL first
         // ends there as at ^XX, rather than reading on or taking empty runs for ever.
-        if (*p.cur == 0)
+        if (*p.at.cur == 0)
             outcome = Finish(p);
-        else if (*p.cur == MARKUP_CARET)
+        else if (*p.at.cur == MARKUP_CARET)
             outcome = ReadCodeAt(p);
         else
             outcome = TakeRun(p);

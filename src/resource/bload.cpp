@@ -1,7 +1,5 @@
 #include "resource/bload.h"
 
-#include <cstring>
-
 #include "machine/system.h"
 #include "resource/compressed.h"
 #include "resource/file_read.h"
@@ -9,13 +7,12 @@
 uint32_t BLoad(const char* name, uint8_t** slot) {
     int file = FileOpenRead(name);
     if (file < 0) return 0;
-    char magic[4];
-    int32_t got = FileRead(file, magic, 4);
+    uint8_t magic[CONTAINER_MAGIC_SIZE];
+    int32_t got = FileRead(file, magic, CONTAINER_MAGIC_SIZE);
+    ContainerKind kind = ContainerOf(magic, got > 0 ? static_cast<size_t>(got) : 0);
     uint32_t result;
-    if (got == 4 && std::memcmp(magic, "COMP", 4) == 0) {
-        result = BLoadCompressed(file, CONTAINER_COMP, name, slot);
-    } else if (got == 4 && std::memcmp(magic, "CMP1", 4) == 0) {
-        result = BLoadCompressed(file, CONTAINER_CMP1, name, slot);
+    if (kind != CONTAINER_RAW) {
+        result = BLoadCompressed(file, kind, name, slot);
     } else {
         uint32_t size = FileSizeByName(name);
         result = LoadWholeFile(name, slot) ? size : 0;

@@ -6,27 +6,12 @@
 
 namespace {
 
-uint32_t ReadLe(const uint8_t* p, int bytes) {
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
-    return value;
-}
-
-// Reads the header fields that follow the magic; whatever the file lacks stays 0.
+// Reads the header fields that follow the magic; whatever the file lacks reads as 0.
 ResourceHeader ReadHeader(int file, ContainerKind kind) {
-    ResourceHeader header{};
-    uint8_t bytes[10] = {};
-    if (kind == CONTAINER_COMP) {
-        FileRead(file, bytes, 4);
-        header.method = 1;
-        header.expandedSize = ReadLe(bytes, 4);
-    } else {
-        FileRead(file, bytes, 10);
-        header.method = static_cast<uint16_t>(ReadLe(bytes, 2));
-        header.expandedSize = ReadLe(bytes + 2, 4);
-        header.packedSize = ReadLe(bytes + 6, 4);
-    }
-    return header;
+    uint8_t fields[CMP1_DATA_OFFSET - CONTAINER_MAGIC_SIZE] = {};
+    uint32_t want = (kind == CONTAINER_COMP ? COMP_DATA_OFFSET : CMP1_DATA_OFFSET) - CONTAINER_MAGIC_SIZE;
+    int32_t got = FileRead(file, fields, want);
+    return ParseHeader(kind, fields, got > 0 ? static_cast<size_t>(got) : 0);
 }
 
 }  // namespace
@@ -38,7 +23,7 @@ uint32_t BLoadCompressed(int file, ContainerKind kind, const char* name, uint8_t
 
     // An output block beyond 64 KB could not stay within its segment; refuse it before
     // anything is allocated rather than let the data wrap around inside it.
-    if (header.expandedSize > EXPANDED_SIZE_LIMIT)
+    if (header.expandedSize > SEGMENT_LIMIT)
         ShellError("BLoad() - %s expands to more than 64K!", name);
 
     *slot = FarAlloc(header.expandedSize);
@@ -68,7 +53,8 @@ uint32_t BLoadCompressed(int file, ContainerKind kind, const char* name, uint8_t
     } else {
         if (header.method != METHOD_LZH) ShellError("BLoad() - Unrecognized/Supported compression");
         // Decoding straight from the file is not served: the first byte it asks for ends the
-        // process with the reject. Kept: it is what a short far heap has always led to.
+        // process with the reject. So a far heap too short to hold a copy of the file as well
+        // as the output ends the load with that message, and resource sets do not rely on it.
         PtrSlot source;
         source.handle = file;
         LzhExpand(&source, &sink, header.expandedSize, header.packedSize, PTR_IN_HANDLE | PTR_OUT_FAR);

@@ -28,7 +28,7 @@ int LoadWholeFile(const char* name, uint8_t** slot, uint32_t* lengthRead) {
 }
 
 int CA_FarRead(int handle, uint8_t* destination, uint32_t length) {
-    if (length > 65535) ShellError("CA_FarRead doesn't support 64K reads yet!");
+    if (length > SEGMENT_LIMIT) ShellError("CA_FarRead doesn't support 64K reads yet!");
     int32_t got = FileRead(handle, destination, length);
     if (got < 0) return 0;  // FileRead keeps the error code in lastFileErrno
     return static_cast<uint32_t>(got) == length ? 1 : 0;

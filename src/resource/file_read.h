@@ -4,7 +4,7 @@
 #include <cstdint>
 
 /// Reads exactly length bytes from the open file into destination with one read. Returns 1
-/// when all of them were read, else 0. A length above 65535 is fatal.
+/// when all of them were read, else 0. A length above SEGMENT_LIMIT is fatal.
 int CA_FarRead(int handle, uint8_t* destination, uint32_t length);
 
 /// Reads the whole file into *slot's block, allocating it when *slot is null. Returns 1 on

@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstring>
 
+#include "resource/container.h"
 #include "resource/lzh_byte_order.h"
 #include "resource/lzh_tree.h"
 
@@ -268,13 +269,8 @@ std::vector<uint8_t> LzhPack(const uint8_t* data, size_t size) { return Pack(dat
 
 std::vector<uint8_t> LzhPackContainer(const uint8_t* data, size_t size) {
     std::vector<uint8_t> stream = LzhPack(data, size);
-    std::vector<uint8_t> container{'C', 'M', 'P', '1'};
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) container.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    put(2, 2);  // METHOD_LZH
-    put(static_cast<uint32_t>(size), 4);
-    put(static_cast<uint32_t>(stream.size()), 4);
+    std::vector<uint8_t> container =
+        Cmp1Header(ResourceHeader{METHOD_LZH, static_cast<uint32_t>(size), static_cast<uint32_t>(stream.size())});
     container.insert(container.end(), stream.begin(), stream.end());
     return container;
 }

@@ -48,7 +48,7 @@ enum DialogueState {
 };
 
 /// Shows one dialogue screen over the background and returns the presenter's result.
-int ShowScreen(const char* text, int mode) {
+int ShowScreen(const char* text, PresenterMode mode) {
     shellData.dialogue.pages[0] = reinterpret_cast<uint8_t*>(const_cast<char*>(text));
     RestoreBackground();
     return TextPresenter(&shellData.dialogue, mode);

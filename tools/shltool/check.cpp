@@ -15,6 +15,7 @@
 #include "document_view.h"
 #include "machine/dos_launch.h"
 #include "machine/program_kind.h"
+#include "machine/system.h"
 #include "present/background.h"
 #include "resource/compressed.h"
 #include "shell/launch_messages.h"
@@ -41,7 +42,6 @@ const char* const HELP =
     "under a resource's name is refused, never waited on.\n"
     "Exit status: 0 clean; 1 problems found; 2 usage error, or DIR could not be searched.\n";
 
-constexpr uint32_t DOCUMENT_LIMIT = 65536;  // documents must be smaller than 64 KB
 constexpr size_t NAME_LIMIT = 8;
 
 bool IsDocument(int id) { return id != RES_BKGND && id != RES_NAME; }
@@ -52,16 +52,11 @@ DocumentRole RoleOf(int id) {
     return ROLE_READ;
 }
 
-uint32_t Le32(const std::string& s, size_t at) {
-    uint32_t v = 0;
-    for (size_t i = 4; i-- > 0;) v = v << 8 | (at + i < s.size() ? static_cast<uint8_t>(s[at + i]) : 0u);
-    return v;
-}
-
 /// The size a document would have once loaded, as its file (of size bytes, the first of them
 /// in bytes) tells it before loading.
 uint64_t DocumentSize(const std::string& bytes, uint64_t size) {
-    if (bytes.compare(0, 4, "CMP1") == 0) return Le32(bytes, 6);
+    const FileContainer container = ContainerOfBytes(bytes);
+    if (container.kind == CONTAINER_CMP1) return container.header.expandedSize;
     return size;
 }
 
@@ -116,8 +111,8 @@ std::vector<Problem> CheckFile(int id, const FoundFile& found, std::string* load
     if (file.size == 0)
         return one(id == RES_NAME ? "empty: it must hold the game's program name, 1 to 8 characters"
                                   : "empty: the shell stops with \"Can't get memory!\"");
-    if (IsDocument(id) && DocumentSize(bytes, file.size) >= DOCUMENT_LIMIT)
-        return one((bytes.compare(0, 4, "CMP1") == 0 ? "expands to " : "holds ") +
+    if (IsDocument(id) && DocumentSize(bytes, file.size) > SEGMENT_LIMIT)
+        return one((ContainerOfBytes(bytes).kind == CONTAINER_CMP1 ? "expands to " : "holds ") +
                    Count(DocumentSize(bytes, file.size)) + " bytes: a document must be under 64 KB (65,536 bytes)");
 
     ShellLoad load = LoadLikeTheShell(name, bytes);

@@ -36,7 +36,7 @@ bool IsBad(const Probe& probe) { return !probe.fatal.empty() || probe.lowestRow 
 /// What every presentation of one document for its checks shares.
 struct Probing {
     const PreparedDocument& doc;  ///< the document as the shell prepares it
-    int mode;                     ///< the shell's mode for it
+    PresenterMode mode;           ///< the shell's mode for it
     std::vector<uint8_t> a, b;    ///< the two sentinel backgrounds
 };
 
@@ -74,7 +74,7 @@ std::vector<Problem> CheckPagesOnScreen(const std::string& loaded, DocumentRole 
     std::vector<Problem> problems;
     PreparedDocument doc = PrepareLikeTheShell(loaded);
     if (!doc.fatal.empty()) return problems;  // named by the page-end check
-    const int mode = role == ROLE_MENU ? MODE_MENU : MODE_READ;
+    const PresenterMode mode = role == ROLE_MENU ? MODE_MENU : MODE_READ;
     // The menu shows only its first page; a document every page it indexes, and a document
     // without a page end the one page it draws.
     const int shown = role == ROLE_MENU ? 1 : std::max(1, doc.numPages);

@@ -207,6 +207,14 @@ ShellLoad LoadLikeTheShell(const std::string& name, const std::string& bytes) {
     return load;
 }
 
+FileContainer ContainerOfBytes(const std::string& bytes) {
+    const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
+    FileContainer container{ContainerOf(start, bytes.size()), {}};
+    if (container.kind != CONTAINER_RAW)
+        container.header = ParseHeader(container.kind, start + CONTAINER_MAGIC_SIZE, bytes.size() - CONTAINER_MAGIC_SIZE);
+    return container;
+}
+
 std::string Count(uint64_t n) {
     std::string digits = std::to_string(n);
     for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int SCAN_PGDN = 81;
-
 std::string TrimmedStdout() {
     std::string message = HeadlessStdout();
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
@@ -48,13 +46,13 @@ PresenterState DocumentRecord(PreparedDocument& doc) {
     return record;
 }
 
-DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& background, int mode, int pageTurns) {
+DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& background, PresenterMode mode, int pageTurns) {
     HeadlessReset(FAR_HEAP_DEFAULT);
     // RestoreBackground reads the shell's global image; it points at this copy for the call only.
     std::vector<uint8_t> image(background);
     image.resize(BACKGROUND_SIZE, 0);
     backgroundImage = image.data();
-    for (int turn = 0; turn < pageTurns; ++turn) HeadlessScriptKeys({0, SCAN_PGDN});
+    for (int turn = 0; turn < pageTurns; ++turn) HeadlessScriptKeys({KEY_EXTENDED_PREFIX, SCAN_PGDN});
 
     DocumentView view{};
     RestoreBackground();
@@ -79,7 +77,7 @@ DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& ba
     return view;
 }
 
-int ShellModeFor(const std::string& fileName) {
+PresenterMode ShellModeFor(const std::string& fileName) {
     std::string base = fileName.substr(fileName.find_last_of('/') + 1);
     for (auto& c : base)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -10,6 +10,7 @@
 #include "machine/console.h"
 #include "present/background.h"
 #include "present/presenter_state.h"
+#include "present/text_presenter.h"
 #include "shell/document.h"
 
 /// One 80x25 screen as video memory holds it: character, attribute per cell, row by row.
@@ -50,8 +51,8 @@ struct DocumentView {
 /// Shows record's (indexed) text as the shell shows a document: the background repainted
 /// from background (BACKGROUND_SIZE, header included), then TextPresenter in mode, each of
 /// the first pageTurns page ends answered with PgDn. Runs on a freshly reset headless PC.
-DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& background, int mode, int pageTurns);
+DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& background, PresenterMode mode, int pageTurns);
 
 /// The shell's mode for a resource file name: MODE_MENU for MENU.SHL (any case), MODE_READ
 /// for every other document.
-int ShellModeFor(const std::string& fileName);
+PresenterMode ShellModeFor(const std::string& fileName);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "machine/system.h"
 #include "shltool.h"
 
 namespace {
@@ -12,12 +13,6 @@ const char* const HELP =
     "the ratio of the file to the bytes it expands to, and lists every problem that keeps\n"
     "the shell from loading it. Exit status 1 when a file is unreadable or has a problem.\n";
 
-uint32_t Le(const std::string& s, size_t at, size_t bytes) {
-    uint32_t v = 0;
-    for (size_t i = bytes; i-- > 0;)
-        v = v << 8 | (at + i < s.size() ? static_cast<uint8_t>(s[at + i]) : 0u);
-    return v;
-}
 
 std::string Ratio(uint64_t file, uint64_t expanded) {
     if (expanded == 0) return "-";
@@ -29,32 +24,40 @@ std::string Ratio(uint64_t file, uint64_t expanded) {
 // Describes one file; returns the problems found.
 std::vector<std::string> Describe(const std::string& path, const std::string& bytes, uint64_t length) {
     std::vector<std::string> problems;
-    if (length > 65535) problems.push_back("over 65,535 bytes: the shell cannot read it at once");
-    std::string magic = bytes.substr(0, 4);
-    if (magic != "COMP" && magic != "CMP1") {
+    if (length > SEGMENT_LIMIT)
+        problems.push_back("over " + Count(SEGMENT_LIMIT) + " bytes: the shell cannot read it at once");
+    const FileContainer container = ContainerOfBytes(bytes);
+    if (container.kind == CONTAINER_RAW) {
         std::cout << path << ": raw, " << Count(length) << " bytes\n";
         if (length == 0) problems.push_back("empty: the shell stops with \"Can't get memory!\"");
         return problems;
     }
-    if (magic == "COMP") {
-        uint32_t expanded = Le(bytes, 4, 4);
+    if (container.kind == CONTAINER_COMP) {
+        uint32_t expanded = container.header.expandedSize;
         std::cout << path << ": \"COMP\" container, expanded " << Count(expanded) << " bytes, file " << Count(length)
                   << " bytes\n";
         problems.push_back("\"COMP\" containers are never loaded: the shell stops with "
                            "\"BLoad() - Unrecognized/Supported compression\"");
         return problems;
     }
-    uint32_t method = Le(bytes, 4, 2), expanded = Le(bytes, 6, 4), packed = Le(bytes, 10, 4);
-    std::cout << path << ": \"CMP1\" container, method " << method << (method == 2 ? " (LZH)" : "") << ", expanded "
+    uint32_t method = container.header.method, expanded = container.header.expandedSize,
+             packed = container.header.packedSize;
+    std::cout << path << ": \"CMP1\" container, method " << method << (method == METHOD_LZH ? " (LZH)" : "")
+              << ", expanded "
               << Count(expanded) << " bytes, packed " << Count(packed) << " bytes, file " << Count(length)
               << " bytes, ratio " << Ratio(length, expanded) << "\n";
-    if (length < 14) problems.push_back("the 14-byte header is cut short; the missing fields read as 0");
-    if (method != 2) problems.push_back("method " + std::to_string(method) + " is not decoded: only method 2 is");
+    if (length < CMP1_DATA_OFFSET)
+        problems.push_back("the " + std::to_string(CMP1_DATA_OFFSET) +
+                           "-byte header is cut short; the missing fields read as 0");
+    if (method != METHOD_LZH)
+        problems.push_back("method " + std::to_string(method) + " is not decoded: only method " +
+                           std::to_string(METHOD_LZH) + " is");
     if (expanded == 0) problems.push_back("expanded size 0: the shell cannot load it");
-    if (expanded > 65535) problems.push_back("expands to more than 65,535 bytes: the shell refuses it");
-    if (length >= 14 && packed > length - 14)
+    if (expanded > SEGMENT_LIMIT)
+        problems.push_back("expands to more than " + Count(SEGMENT_LIMIT) + " bytes: the shell refuses it");
+    if (length >= CMP1_DATA_OFFSET && packed > length - CMP1_DATA_OFFSET)
         problems.push_back("the stream is cut short: the header promises " + Count(packed) + " bytes, the file holds " +
-                           Count(length - 14));
+                           Count(length - CMP1_DATA_OFFSET));
     return problems;
 }
 

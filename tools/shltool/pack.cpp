@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "machine/system.h"
 #include "resource/lzh.h"
 #include "resource/lzh_pack.h"
 #include "shltool.h"
@@ -24,25 +25,25 @@ int CommandPack(const std::vector<std::string>& args) {
     std::string bytes, error;
     if (!ReadWholeFile(in, SHELL_READ_LIMIT, bytes, error)) return Fail(EXIT_BAD_INPUT, error);
     if (bytes.empty()) return Fail(EXIT_BAD_INPUT, in + " is empty: the shell cannot load an empty resource");
-    if (bytes.size() > SHELL_READ_LIMIT)
-        return Fail(EXIT_BAD_INPUT, in + " holds " + Count(bytes.size()) +
-                                        " bytes: the shell cannot load more than 65,535 bytes from one file");
-    if (bytes.compare(0, 4, "CMP1") == 0 || bytes.compare(0, 4, "COMP") == 0)
+    if (bytes.size() > SEGMENT_LIMIT)
+        return Fail(EXIT_BAD_INPUT, in + " holds " + Count(bytes.size()) + " bytes: the shell cannot load more than " +
+                                        Count(SEGMENT_LIMIT) + " bytes from one file");
+    if (ContainerOfBytes(bytes).kind != CONTAINER_RAW)
         std::cerr << "shltool: note: " << in << " is a container already; the shell will load the container's "
                   << "own bytes from " << out << "\n";
 
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     std::vector<uint8_t> container = LzhPackContainer(data, bytes.size());
-    if (container.size() > SHELL_READ_LIMIT)
+    if (container.size() > SEGMENT_LIMIT)
         return Fail(EXIT_BAD_INPUT, "packed, " + in + " would take " + Count(container.size()) +
                                         " bytes, more than the shell can read at once: store it raw");
 
     // Decode what was made before anyone relies on it.
     std::vector<uint8_t> check(bytes.size());
     PtrSlot source, sink;
-    source.far = container.data() + 14;
+    source.far = container.data() + CMP1_DATA_OFFSET;
     sink.far = check.data();
-    LzhExpand(&source, &sink, static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(container.size() - 14),
+    LzhExpand(&source, &sink, static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(container.size() - CMP1_DATA_OFFSET),
               PTR_IN_FAR | PTR_OUT_FAR);
     if (std::string(check.begin(), check.end()) != bytes)
         return Fail(EXIT_USAGE, "internal error: the packed stream of " + in + " does not decode to it; nothing written");

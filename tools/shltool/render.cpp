@@ -2,6 +2,7 @@
 // its footer and page line, as a PNG, ANSI text or an HTML page.
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "document_view.h"
 #include "present/text_presenter.h"
@@ -38,7 +39,7 @@ struct Request {
     std::string file;        ///< the document
     int page = 0;            ///< 1-based; 0 when not given
     bool all = false;        ///< every page
-    int mode = -1;           ///< MODE_MENU or MODE_READ; -1 for the file's own
+    std::optional<PresenterMode> mode;  ///< MODE_MENU or MODE_READ; none for the file's own
     std::string background;  ///< the background file; empty for the default
     std::string png, html;   ///< output files, empty when not asked for
     bool ansi = false;       ///< standard output as ANSI text
@@ -189,7 +190,7 @@ int CommandRender(const std::vector<std::string>& args) {
     if (!doc.fatal.empty())
         return Fail(EXIT_BAD_INPUT, request.file + ": the shell stops preparing it with \"" + doc.fatal + "\"");
 
-    const int mode = request.mode >= 0 ? request.mode : ShellModeFor(request.file);
+    const PresenterMode mode = request.mode ? *request.mode : ShellModeFor(request.file);
     // The menu shows its first page only; a document each page it indexes, or, without a page
     // end, the one screen that it draws.
     const int shown = mode == MODE_MENU ? 1 : std::max(1, doc.numPages);

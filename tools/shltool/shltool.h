@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "resource/container.h"
+
 constexpr int EXIT_DONE = 0;       ///< everything went well
 constexpr int EXIT_BAD_INPUT = 1;  ///< an input is missing, unreadable or unloadable, or a problem was found
 constexpr int EXIT_USAGE = 2;      ///< a usage error, or an output that could not be written
@@ -73,6 +75,13 @@ struct ShellLoad {
 /// Loads bytes through BLoad on a fresh headless PC with the shell's far memory, as the file
 /// name (without directory) would be loaded.
 ShellLoad LoadLikeTheShell(const std::string& name, const std::string& bytes);
+
+/// The container that a file's bytes make, and its header (fields the file lacks read as 0).
+struct FileContainer {
+    ContainerKind kind;
+    ResourceHeader header;
+};
+FileContainer ContainerOfBytes(const std::string& bytes);
 
 /// A file of a directory as the shell finds it by its DOS name.
 struct FoundFile {
