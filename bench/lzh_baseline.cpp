@@ -7,7 +7,7 @@
 
 namespace {
 
-// ---- the decoder, one step of the rules at a time ----
+// ---- the decoder, one step at a time ----
 
 uint16_t weight[LZH_NODES + 1];
 uint16_t child[LZH_NODES];

@@ -1,4 +1,4 @@
-// Yardsticks for the benchmarks: a decoder transcribed plainly from the rules, and a plain
+// Yardsticks for the benchmarks: a decoder written plainly, one step at a time, and a plain
 // greedy encoder.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include "resource/source_sink.h"
 
-/// The decoder as the rules read: bit by bit, each compressed byte through ReadSourceByte and
+/// The plain decoder: bit by bit, each compressed byte through ReadSourceByte and
 /// each output byte through WritePtr, a function call apiece.
 uint32_t BaselineExpand(PtrSlot* source, PtrSlot* sink, uint32_t expandedSize, uint32_t packedSize, uint16_t kinds);
 

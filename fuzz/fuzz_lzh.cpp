@@ -3,7 +3,7 @@
 // to the bytes present), the stream from 14, so cuts of the reference streams are seeds as
 // they are. Every stream is decoded from far memory into far memory (the fast path), into a
 // block of exactly the size given; up to 16 KB of output it is decoded again from a stdio
-// stream (byte by byte, as the rules read), into a stream or far memory, and both must agree
+// stream (byte by byte, the plain way), into a stream or far memory, and both must agree
 // and deliver exactly expandedSize bytes. The output is at most 8 bytes per input byte, plus
 // 256 (OutputRoom), up to the loader's 64 KB.
 // Seeds: cuts of tests/fixtures/vectors/*.cmp1 (make_seeds.py); the tree rebuild, which needs

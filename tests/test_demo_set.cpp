@@ -1,5 +1,5 @@
 // The demo resource set as the build assembles it in build/demo: every file loads through the
-// shell's own loader, the background leaves a clean window, the documents keep the rules the
+// shell's own loader, the background leaves a clean window, the documents keep to what the
 // shell relies on, and the shell starts on the set.
 #include <gtest/gtest.h>
 

@@ -30,7 +30,7 @@ uint8_t window[LZH_WINDOW];     // the most recent output
 // same bytes whatever was decoded before, instead of the previous load's leftovers.
 void LzhStartWindow() { std::memset(window, LZH_FILL, LZH_WINDOW); }
 
-// The bit reader of the rules: a 16-bit buffer with the next bit on top, refilled one byte at
+// The plain bit reader: a 16-bit buffer with the next bit on top, refilled one byte at
 // a time through ReadSourceByte whenever 8 bits or fewer are left. Zero bytes stand in for
 // the source once packedSize bytes have been taken.
 struct CallBits {
@@ -261,8 +261,8 @@ uint32_t Decode(Bits& bits, Sink& out, uint32_t expandedSize) {
     return produced;
 }
 
-// Decode into far memory. For the first 4096 bytes the window serves the copies as the rules
-// say; after that every copy lies within the output already written, so copies are taken from
+// Decode into far memory. For the first 4096 bytes the copies come from the window, as in
+// every decode; after that every copy lies within the output already written, so copies are taken from
 // there and the window is no longer kept (the next decode starts it afresh).
 template <class Bits>
 uint32_t DecodeToFar(Bits& bits, uint8_t* out, uint32_t expandedSize) {

@@ -3,7 +3,7 @@
 #include "machine/system.h"
 
 void RejectPtrKind() {
-    // The source prints the sink's text too: one message serves both, as it always has.
+    // One message serves both rejects: a source kind that is not served prints the sink's text.
     StdPrint("WritePtr - unsupported ptr type\n");
     Terminate(0);
 }
