@@ -15,11 +15,10 @@
 #include <cstring>
 #include <memory>
 
+#include "resource/container.h"
 #include "resource/lzh.h"
 
 namespace {
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // The longest output an input of n stream bytes is given. A run's work grows with its output,
 // so tying the output to the input's length turns libFuzzer's preference for short inputs
@@ -33,17 +32,20 @@ uint32_t OutputRoom(size_t n) { return static_cast<uint32_t>(8 * n + 256); }
 extern "C" const char* __asan_default_options() { return "max_malloc_fill_size=0:quarantine_size_mb=32"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 14) return 0;
-    uint32_t expandedSize = Le32(data + 6) % (1u << 16);
-    uint32_t room = OutputRoom(size - 14);
+    if (size < CMP1_DATA_OFFSET) return 0;
+    // The header fields as a "CMP1" container's, whatever the magic says.
+    const ResourceHeader header = ParseHeader(CONTAINER_CMP1, data + CONTAINER_MAGIC_SIZE, size - CONTAINER_MAGIC_SIZE);
+    const size_t streamBytes = size - CMP1_DATA_OFFSET;
+    uint32_t expandedSize = header.expandedSize % (1u << 16);
+    uint32_t room = OutputRoom(streamBytes);
     if (expandedSize > room) expandedSize %= room + 1;
-    uint32_t packedSize = Le32(data + 10);
-    if (packedSize > size - 14) packedSize = static_cast<uint32_t>(size - 14);
+    uint32_t packedSize = header.packedSize;
+    if (packedSize > streamBytes) packedSize = static_cast<uint32_t>(streamBytes);
 
     // Blocks of exactly the sizes given, left uninitialised: the decoder writes every output
     // byte, and the comparison below reads them all.
     std::unique_ptr<uint8_t[]> in(new uint8_t[packedSize]);
-    if (packedSize != 0) std::memcpy(in.get(), data + 14, packedSize);
+    if (packedSize != 0) std::memcpy(in.get(), data + CMP1_DATA_OFFSET, packedSize);
     std::unique_ptr<uint8_t[]> out(new uint8_t[expandedSize]);
     PtrSlot source, sink;
     source.far = in.get();
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t writtenSize = 0;
     std::unique_ptr<uint8_t[]> farAgain;
     uint16_t sinkKind = PTR_OUT_STREAM;
-    if (data[5] & 1) {
+    if (header.method >> 8 & 1) {
         sinkKind = PTR_OUT_FAR;
         farAgain.reset(new uint8_t[expandedSize]);
         streamSink.far = farAgain.get();
