@@ -18,9 +18,9 @@ constexpr int PRINT_LINE_BUFFER = RUN_LIMIT;
 /// The keyboard is polled before every run and every code, and whenever a key arrives while
 /// the printer is not taking bytes: Esc stops at once, with the line being assembled unprinted
 /// and no form feed; other keys are dropped. Returns PRINT_DONE once the printer has taken the
-/// whole document, PRINT_STOPPED, or PRINT_FAILED as soon as the printer fails. A run of RUN_LIMIT
-/// characters or more ends the program through ShellError. The record and the text are only
-/// read.
+/// whole document, PRINT_STOPPED, or PRINT_FAILED as soon as the printer fails. A run of
+/// RUN_LIMIT characters or more ends the program through ShellError. The record and the text
+/// are only read.
 int TextPrinter(PresenterState* state);
 
 /// Sends one form feed (byte 12) to the printer.
