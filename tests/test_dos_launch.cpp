@@ -218,7 +218,8 @@ protected:
         return RunShell(args);
     }
 
-    TempDir dir;
+    TempDir dir;      ///< the emulators, on the disk
+    MemoryDir files;  ///< the resource set and the programs, where the shell reads them
     std::string emulator;
     ScopedEnv path{"PATH", dir.path() + "/bin"};
     ScopedEnv named{"TEXTSHELL_DOS", std::nullopt};
@@ -231,7 +232,7 @@ const std::string DOS_EXE = MzHeader(0) + std::string(100, '\x90');
 const std::string COM_IMAGE = "\xb4\x4c\xcd\x21";
 
 TEST_F(DosLaunch, ADosGameRunsInTheEmulatorWithItsCommandTail) {
-    WriteFile("game.exe", DOS_EXE);  // no execute permission needed
+    HeadlessPutFile("game.exe", DOS_EXE);  // no execute permission needed
     RunEnd end = Run("5", {"one", "100%"});
     ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
     EXPECT_TRUE(end.exec.emulator);
@@ -242,14 +243,14 @@ TEST_F(DosLaunch, ADosGameRunsInTheEmulatorWithItsCommandTail) {
     // The viewer too; the emulator named by TEXTSHELL_DOS wins.
     WriteExecutable("mydos");
     ScopedEnv chosen("TEXTSHELL_DOS", "./mydos");
-    WriteFile("LOADSCN.EXE", DOS_EXE);
+    HeadlessPutFile("LOADSCN.EXE", DOS_EXE);
     end = Run("\x1b", {"one"});
     ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
     EXPECT_EQ(end.exec.argv, DosEmulatorArgv("./mydos", "LOADSCN.EXE", {"LAST.SHL", "ENDSCN.SCN"}));
 }
 
 TEST_F(DosLaunch, AComImageRunsInTheEmulatorOnlyOnceTheSystemRefusesIt) {
-    WriteFile("GAME.EXE", COM_IMAGE);
+    HeadlessPutFile("GAME.EXE", COM_IMAGE);
     RunEnd end = Run("5");
     ASSERT_EQ(end.kind, RunEnd::EXECED);
     EXPECT_FALSE(end.exec.emulator);  // the system may know the format: it is asked first
@@ -265,7 +266,7 @@ TEST_F(DosLaunch, AComImageRunsInTheEmulatorOnlyOnceTheSystemRefusesIt) {
 }
 
 TEST_F(DosLaunch, ANativeProgramStartsNatively) {
-    WriteFile("GAME.EXE", "\x7f" "ELF\x02\x01\x01\x00");
+    HeadlessPutFile("GAME.EXE", "\x7f" "ELF\x02\x01\x01\x00");
     RunEnd end = Run("5", {"a>b"});  // no emulator, so nothing to refuse
     ASSERT_EQ(end.kind, RunEnd::EXECED);
     EXPECT_FALSE(end.exec.emulator);
@@ -288,8 +289,8 @@ class DosLaunchFailures : public DosLaunch, public ::testing::WithParamInterface
 
 TEST_P(DosLaunchFailures, EndTheRunWithTheirOwnMessage) {
     const FailureCase& c = GetParam();
-    WriteFile("GAME.EXE", c.program);
-    WriteFile("LOADSCN.EXE", c.program);
+    HeadlessPutFile("GAME.EXE", c.program);
+    HeadlessPutFile("LOADSCN.EXE", c.program);
     ScopedEnv searchPath("PATH", dir.path() + (c.emulatorOnPath ? "/bin" : "/none"));
     ScopedEnv emulatorNamed("TEXTSHELL_DOS", c.named);
     ScopedEnv x("DISPLAY", c.display ? std::optional<std::string>(":0") : std::nullopt);
@@ -343,14 +344,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DosLaunch, AWindowsProgramIsFoundBeyondTheFirstChunkOfTheFile) {
     std::string pe = MzHeader(70000) + std::string(70000 - 64, '\0') + std::string("PE\0\0", 4);
-    WriteFile("GAME.EXE", pe);
+    HeadlessPutFile("GAME.EXE", pe);
     Run("5");
     EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : GAME.EXE" + WINDOWS);
 }
 
 TEST_F(DosLaunch, AProgramNameThatNoDosCommandCanHoldIsNotRun) {
-    WriteFile("NAME.SHL", "A;B");
-    WriteFile("A;B.EXE", DOS_EXE);
+    HeadlessPutFile("NAME.SHL", "A;B");
+    HeadlessPutFile("A;B.EXE", DOS_EXE);
     Run("5");
     EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : Couldn't find executable A;B.EXE\r\n");
     EXPECT_TRUE(HeadlessExecCalls().empty());
