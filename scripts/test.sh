@@ -6,11 +6,12 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
 
-cmake --preset default -DTEXTSHELL_TESTS=ON -DTEXTSHELL_BENCH=ON >/dev/null
-cmake --build --preset default
+# The ci presets: the default and sanitizer builds with their tests, warnings as errors.
+cmake --preset ci >/dev/null
+cmake --build --preset ci
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake --preset sanitize -DTEXTSHELL_TESTS=ON -DTEXTSHELL_FUZZ=ON >/dev/null
-cmake --build --preset sanitize
+cmake --preset ci-sanitize >/dev/null
+cmake --build --preset ci-sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

@@ -488,7 +488,8 @@ TEST_F(RenderTest, RefusalsAndTheirExitCodes) {
         {"page behind ^XX", "render STOPS.SHL --page 2 --ansi", 1,
          "shltool: STOPS.SHL: page 2 is never shown: the text stops at ^XX before it"},
         {"font missing", "render QUICK.SHL --png x.png", 2,
-         "shltool: cannot read the VGA font /nonexistent/font.ttf (Debian package fonts-pc)",
+         "shltool: cannot read the VGA font /nonexistent/font.ttf: install the Debian package fonts-pc, or name "
+         "the font file in SHLTOOL_VGA_FONT",
          "SHLTOOL_VGA_FONT=/nonexistent/font.ttf"},
         {"output not writable", "render QUICK.SHL --png nowhere/x.png", 2,
          "shltool: cannot write nowhere/x.png: No such file or directory"},

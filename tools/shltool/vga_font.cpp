@@ -46,7 +46,8 @@ bool LoadVgaFont(const std::string& path, VgaFont& font, std::string& error) {
         return false;
     }
     if (FT_New_Face(ft.library, path.c_str(), 0, &ft.face) != 0) {
-        error = "cannot read the VGA font " + path + " (Debian package fonts-pc)";
+        error = "cannot read the VGA font " + path +
+                ": install the Debian package fonts-pc, or name the font file in SHLTOOL_VGA_FONT";
         return false;
     }
     if (FT_Set_Pixel_Sizes(ft.face, 0, GLYPH_HEIGHT) != 0) {

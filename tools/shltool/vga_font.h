@@ -12,8 +12,8 @@ struct VgaFont {
     uint8_t rows[256][GLYPH_HEIGHT];
 };
 
-/// The font file to use: SHLTOOL_VGA_FONT from the environment when set, else the one the
-/// build found (fonts-pc's Px_IBM_VGA8.ttf).
+/// The font file to use: SHLTOOL_VGA_FONT from the environment when set, else the build's
+/// (where fonts-pc puts its Px_IBM_VGA8.ttf).
 std::string VgaFontPath();
 
 /// Rasterises every glyph of the font at path with FreeType, monochrome, unhinted, at its

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: made by cpack from the build's install rules, accepted
+# by lintian, unpacked into a temporary root, and its programs run from there.
+# Usage: test_package.sh BUILD_DIR WITH_PRINT_SERVICE(ON|OFF)
+set -euo pipefail
+build=$1
+print_service=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  fail "cpack could not make the package"
+fi
+debs=("$work"/out/textshell_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single textshell_*.deb"
+deb=${debs[0]}
+
+command -v lintian >/dev/null || fail "lintian is missing (scripts/deps.sh test installs it)"
+lintian --fail-on error "$deb" || fail "lintian reports errors"
+
+# The libraries the programs link, and the print service's library, loaded only at run time.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for lib in libc6 libpng16-16 libfreetype6; do
+  grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
+done
+if [ "$print_service" = ON ]; then
+  grep -Eq "(^|, )libcups2( |,|$)" <<<"$depends" || fail "Depends lacks libcups2"
+fi
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+for f in usr/bin/textshell usr/bin/shltool usr/share/man/man1/textshell.1.gz usr/share/man/man1/shltool.1.gz \
+         usr/share/doc/textshell/copyright usr/lib/textshell/demo/MENU.SHL usr/lib/textshell/demo/LOADSCN.EXE; do
+  [ -e "$root/$f" ] || fail "the package lacks /$f"
+done
+[ ! -e "$root/usr/bin/START" ] || fail "the shell is installed as START, not textshell"
+
+expected=$'Tamarind Text Shell Program\r\nWritten by the textshell developers.\r\nCopyright (c) Tamarind Publishing. All rights reserved.\r\n\r\nVersion 1.16 [QA 0]\r\n'
+got=$("$root/usr/bin/textshell" /VER </dev/null; echo x)
+[ "${got%x}" = "$expected" ] || fail "textshell /VER printed: ${got%x}"
+
+help=$("$root/usr/bin/shltool" --help)
+grep -q '^usage: shltool COMMAND ARGS' <<<"$help" || fail "shltool --help printed: $help"
+
+check=$("$root/usr/bin/shltool" check "$root/usr/lib/textshell/demo") || fail "shltool check on the installed demo set: $check"
+grep -q 'no problems' <<<"$check" || fail "shltool check printed: $check"
+echo "package: $(basename "$deb") made, lintian clean, installed programs run"
