@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "machine/console.h"
 #include "machine/cp437.h"
 
 namespace {
@@ -44,16 +45,16 @@ struct NavKey {
     uint8_t ctrl;
     uint8_t alt;
 };
-constexpr NavKey KEY_HOME{71, 119, 151};
-constexpr NavKey KEY_UP{72, 141, 152};
-constexpr NavKey KEY_PGUP{73, 132, 153};
-constexpr NavKey KEY_LEFT{75, 115, 155};
-constexpr NavKey KEY_RIGHT{77, 116, 157};
-constexpr NavKey KEY_END{79, 117, 159};
-constexpr NavKey KEY_DOWN{80, 145, 160};
-constexpr NavKey KEY_PGDN{81, 118, 161};
-constexpr NavKey KEY_INS{82, 146, 162};
-constexpr NavKey KEY_DEL{83, 147, 163};
+constexpr NavKey KEY_HOME{SCAN_HOME, 119, 151};
+constexpr NavKey KEY_UP{SCAN_UP, 141, 152};
+constexpr NavKey KEY_PGUP{SCAN_PGUP, 132, 153};
+constexpr NavKey KEY_LEFT{SCAN_LEFT, 115, 155};
+constexpr NavKey KEY_RIGHT{SCAN_RIGHT, 116, 157};
+constexpr NavKey KEY_END{SCAN_END, 117, 159};
+constexpr NavKey KEY_DOWN{SCAN_DOWN, 145, 160};
+constexpr NavKey KEY_PGDN{SCAN_PGDN, 118, 161};
+constexpr NavKey KEY_INS{SCAN_INS, 146, 162};
+constexpr NavKey KEY_DEL{SCAN_DEL, 147, 163};
 
 constexpr uint8_t SCAN_SHIFT_TAB = 15;
 constexpr uint8_t SCAN_CTRL_AT = 3;  // Ctrl+@ (the NUL character) comes as 0, 3 on the PC
