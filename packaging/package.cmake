@@ -24,4 +24,6 @@ if(TEXTSHELL_PRINT_SERVICE)
 endif()
 # shltool render --png reads the VGA glyphs of fonts-pc when it runs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-pc")
+# Games and viewers that are DOS programs run in the DOS emulator.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dosbox")
 include(CPack)
