@@ -8,6 +8,7 @@
 #include "machine/headless.h"
 #include "machine/system.h"
 #include "resource/lzh.h"
+#include "resource/lzh_byte_order.h"
 #include "sha256.h"
 #include "support.h"
 
@@ -171,6 +172,21 @@ TEST_F(LzhDecode, RejectedKinds) {
     sink.far = out.data();
     EXPECT_EQ(LzhExpand(&source, &sink, 10, 0, PTR_IN_HANDLE | PTR_OUT_FAR), 10u);
     EXPECT_EQ(LzhExpand(&source, &sink, 0, 100, PTR_IN_HANDLE | PTR_OUT_REJECT1), 0u);
+}
+
+// The decoder's refill and the packer's match length read eight bytes as one number, the
+// first byte on top, on a CPU of either byte order.
+TEST(LzhByteOrder, EightBytesReadFirstByteOnTop) {
+    struct Case {
+        uint8_t bytes[8];
+        uint64_t value;
+    } const cases[] = {
+        {{1, 2, 3, 4, 5, 6, 7, 8}, 0x0102030405060708u},
+        {{0x80, 0, 0, 0, 0, 0, 0, 0}, 0x8000000000000000u},
+        {{0, 0, 0, 0, 0, 0, 0, 0xff}, 0xffu},
+        {{0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10}, 0xfedcba9876543210u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LzhLoadBigEndian64(c.bytes), c.value);
 }
 
 }  // namespace
