@@ -1,5 +1,5 @@
-// Benchmarks of the compressed resources: the decoder against a plain transcription of its
-// rules, the packer against a plain greedy encoder, and loading the demo set compressed.
+// Benchmarks of the compressed resources: the decoder against one written plainly, one step
+// at a time, the packer against a plain greedy encoder, and loading the demo set compressed.
 // The inputs are described in bench_inputs.h.
 //
 // bench_lzh --once=decode:NAME decodes input NAME once with each decoder, and

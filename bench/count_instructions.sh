@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Instructions per byte of the decoder and the packer against their baselines (the plain
-# transcription of the decoder's rules, the plain greedy packer), counted with callgrind:
+# Instructions per byte of the decoder and the packer against their baselines (a decoder
+# written plainly, one step at a time, and a plain greedy packer), counted with callgrind:
 # hardware counters are not always there, and instruction counts do not depend on the load.
 # Needs build/bench_lzh. Inputs are described in bench/bench_inputs.h.
 # Usage: bench/count_instructions.sh [decode:NAME|pack:NAME ...]
