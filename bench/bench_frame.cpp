@@ -1,10 +1,15 @@
-// The terminal's frame renderer: a whole frame, a page turn and an unchanged screen.
+// The terminal's frame renderer: the demo's start up to its first menu, a whole frame, a page
+// turn and an unchanged screen. The "bytes" counter is what the terminal is sent.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "machine/console.h"
+#include "machine/headless.h"
 #include "machine/terminal/frame.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -34,49 +39,86 @@ void WritePage(PcScreen& s, int page) {
     }
 }
 
+// The screens the shell presents from its start on the demo set until it waits on the menu:
+// the title screen, then the menu.
+std::vector<PcScreen> FirstMenuScreens() {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(TEXTSHELL_BINARY_DIR "/demo");
+    HeadlessReset();
+    HeadlessRecordFrames(true);
+    const char* argv[] = {"START", nullptr};
+    try {
+        ShellMain(1, argv);
+    } catch (const HeadlessKeysExhausted&) {
+        // the menu waits for its first key
+    }
+    std::vector<PcScreen> screens = HeadlessFrameScreens();
+    HeadlessReset();
+    std::filesystem::current_path(previous);
+    return screens;
+}
+
+void BM_FirstMenu(benchmark::State& state) {
+    FrameStyle style{static_cast<ColourMode>(state.range(0)), true};
+    const std::vector<PcScreen> screens = FirstMenuScreens();
+    if (screens.empty()) {
+        state.SkipWithError("the shell presented nothing on the demo set");
+        return;
+    }
+    std::string out;
+    for (auto _ : state) {
+        TerminalFrame shown{};
+        out.clear();
+        for (const PcScreen& screen : screens) RenderFrame(shown, screen, style, SCREEN_ROWS, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_FirstMenu)->Arg(COLOURS_16)->Arg(COLOURS_256)->Arg(COLOURS_24BIT)->ArgName("colours");
+
 void BM_WholeFrame(benchmark::State& state) {
-    FrameStyle style{state.range(0) != 0, true};
+    FrameStyle style{static_cast<ColourMode>(state.range(0)), true};
     PcScreen screen = Background();
     WritePage(screen, 0);
     std::string out;
     for (auto _ : state) {
         TerminalFrame shown{};
         out.clear();
-        RenderFrame(shown, screen, style, out);
+        RenderFrame(shown, screen, style, SCREEN_ROWS, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(BM_WholeFrame)->Arg(0)->Arg(1)->ArgName("truecolour");
+BENCHMARK(BM_WholeFrame)->Arg(COLOURS_16)->Arg(COLOURS_256)->Arg(COLOURS_24BIT)->ArgName("colours");
 
 void BM_PageTurn(benchmark::State& state) {
-    FrameStyle style{state.range(0) != 0, true};
+    FrameStyle style{static_cast<ColourMode>(state.range(0)), true};
     PcScreen screen = Background();
     TerminalFrame shown{};
     std::string out;
-    RenderFrame(shown, screen, style, out);
+    RenderFrame(shown, screen, style, SCREEN_ROWS, out);
     int page = 0;
     size_t bytes = 0;
     for (auto _ : state) {
         WritePage(screen, ++page);
         out.clear();
-        RenderFrame(shown, screen, style, out);
+        RenderFrame(shown, screen, style, SCREEN_ROWS, out);
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_PageTurn)->Arg(0)->Arg(1)->ArgName("truecolour");
+BENCHMARK(BM_PageTurn)->Arg(COLOURS_16)->Arg(COLOURS_256)->Arg(COLOURS_24BIT)->ArgName("colours");
 
 void BM_UnchangedScreen(benchmark::State& state) {
-    FrameStyle style{false, true};
+    FrameStyle style{COLOURS_16, true};
     PcScreen screen = Background();
     TerminalFrame shown{};
     std::string out;
-    RenderFrame(shown, screen, style, out);
+    RenderFrame(shown, screen, style, SCREEN_ROWS, out);
     for (auto _ : state) {
         out.clear();
-        RenderFrame(shown, screen, style, out);
+        RenderFrame(shown, screen, style, SCREEN_ROWS, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = static_cast<double>(out.size());

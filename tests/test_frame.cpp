@@ -30,8 +30,9 @@ struct TermCell {
     bool operator==(const TermCell&) const = default;
 };
 
-// Just enough of a VT100/xterm to read the renderer's output: CUP, CUF, ED 2, SGR, DECAWM,
-// DECTCEM, CR, LF, CAN and UTF-8 text. Anything else fails the test, so the renderer cannot
+// Just enough of a VT100/xterm to read the renderer's output: CUP, CUF, ED 2, ECH, SGR,
+// DECAWM, DECTCEM, CR, LF, CAN and UTF-8 text. Erasing fills cells with the pen's background
+// only, as terminals do. Anything else fails the test, so the renderer cannot
 // rely on sequences the check does not understand.
 struct AnsiTerm {
     int cols;
@@ -43,6 +44,7 @@ struct AnsiTerm {
     bool cursorVisible = true;
     TermCell pen;
     int glyphWrites = 0;  ///< characters written since the count was last reset
+    int erases = 0;       ///< ECH sequences since the count was last reset
     bool cornerWithAutowrap = false;  ///< the bottom-right cell was written with autowrap on
 
     AnsiTerm(int c, int r) : cols(c), rows(r), cells(static_cast<size_t>(c * r)) {}
@@ -95,6 +97,9 @@ struct AnsiTerm {
                 int colour = RGB | (p[i + 2] << 16) | (p[i + 3] << 8) | p[i + 4];
                 (v == 38 ? pen.fg : pen.bg) = colour;
                 i += 4;
+            } else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5 && p[i + 2] < 256) {
+                (v == 38 ? pen.fg : pen.bg) = p[i + 2];
+                i += 2;
             } else {
                 ADD_FAILURE() << "unexpected SGR parameter " << v;
             }
@@ -115,6 +120,11 @@ struct AnsiTerm {
             TermCell blank;
             blank.bg = pen.bg;
             for (auto& c : cells) c = blank;
+        } else if (!priv && final == 'X') {
+            TermCell blank;
+            blank.bg = pen.bg;
+            for (int i = x; i < x + arg(0, 1) && i <= cols; ++i) At(i, y) = blank;
+            ++erases;
         } else if (!priv && final == 'm') {
             Sgr(p.empty() ? std::vector<int>{0} : p);
         } else {
@@ -166,33 +176,70 @@ struct AnsiTerm {
     }
 };
 
-// The colour value the terminal should report for a PC colour.
-int Expected(int pc, const FrameStyle& style) {
-    if (style.trueColour) return RGB | static_cast<int>(VGA[pc]);
-    int ansi = ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
-    return ansi + (pc & 8 ? 8 : 0);
+// An entry of the fixed part of the 256-colour palette (16..255) as 0xRRGGBB: a 6x6x6 cube
+// with the steps 0, 95, 135, 175, 215, 255, then 24 greys from 8 to 238.
+uint32_t Xterm256Rgb(int entry) {
+    if (entry >= 232) {
+        uint32_t v = static_cast<uint32_t>(8 + 10 * (entry - 232));
+        return v << 16 | v << 8 | v;
+    }
+    const uint32_t steps[6] = {0, 95, 135, 175, 215, 255};
+    int i = entry - 16;
+    return steps[i / 36] << 16 | steps[i / 6 % 6] << 8 | steps[i % 6];
 }
 
+// True when every channel of a is within `tolerance` of b's.
+bool CloseTo(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift : {16, 8, 0}) {
+        int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+// The largest step from a VGA colour to the 256-colour entry that stands for it: the cube's
+// steps lie 40 apart, so the nearest is never more than half of that away in a channel.
+constexpr int PALETTE_256_TOLERANCE = 12;
+
+// True when the colour value the terminal reports shows the PC colour in this style: the
+// ANSI index in 16 colours, a fixed entry close to the VGA colour in 256, the VGA colour
+// itself in 24-bit colour.
+bool ShowsColour(int got, int pc, const FrameStyle& style) {
+    switch (style.colours) {
+    case COLOURS_24BIT:
+        return got == (RGB | static_cast<int>(VGA[pc]));
+    case COLOURS_256:
+        return got >= 16 && got < 256 && CloseTo(Xterm256Rgb(got), VGA[pc], PALETTE_256_TOLERANCE);
+    case COLOURS_16:
+        return got == (((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2)) + (pc & 8 ? 8 : 0);
+    }
+    return false;
+}
+
+bool IsBlankGlyph(uint8_t c) { return c == ' ' || c == 0 || c == 255; }
+
 uint32_t ExpectedGlyph(uint8_t c, const FrameStyle& style) {
+    if (IsBlankGlyph(c)) return ' ';
     return style.utf8 ? Cp437ToUnicode(c) : static_cast<uint32_t>(AsciiStandIn(c));
 }
 
-// Checks every cell of the 80x25 frame at the top left of the terminal.
-void ExpectShows(AnsiTerm& term, const PcScreen& screen, const FrameStyle& style) {
+// Checks every cell of the 80x25 frame at the top left of the terminal (screen rows top to
+// top + rows - 1 on terminal rows 1 to rows). A blank cell shows only its background, so its
+// text colour and blink do not count.
+void ExpectShows(AnsiTerm& term, const PcScreen& screen, const FrameStyle& style, int top = 1,
+                 int rows = SCREEN_ROWS) {
     int wrong = 0;
-    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+    for (int ty = 1; ty <= rows; ++ty) {
         for (int x = 1; x <= SCREEN_COLS; ++x) {
-            const uint8_t* cell = screen.cells + ((y - 1) * SCREEN_COLS + x - 1) * 2;
-            TermCell want;
-            want.glyph = ExpectedGlyph(cell[0], style);
-            want.fg = Expected(cell[1] & 15, style);
-            want.bg = Expected((cell[1] >> 4) & 7, style);
-            want.blink = (cell[1] & 0x80) != 0;
-            const TermCell& got = term.At(x, y);
-            if (!(got == want) && ++wrong <= 5) {
-                ADD_FAILURE() << "cell " << x << "," << y << ": glyph " << got.glyph << " fg " << got.fg << " bg "
-                              << got.bg << " blink " << got.blink << ", want glyph " << want.glyph << " fg "
-                              << want.fg << " bg " << want.bg << " blink " << want.blink;
+            const uint8_t* cell = screen.cells + ((top + ty - 2) * SCREEN_COLS + x - 1) * 2;
+            const TermCell& got = term.At(x, ty);
+            const bool blank = IsBlankGlyph(cell[0]);
+            const bool ok = got.glyph == ExpectedGlyph(cell[0], style) && ShowsColour(got.bg, (cell[1] >> 4) & 7, style) &&
+                            (blank || (ShowsColour(got.fg, cell[1] & 15, style) && got.blink == ((cell[1] & 0x80) != 0)));
+            if (!ok && ++wrong <= 5) {
+                ADD_FAILURE() << "cell " << x << "," << ty << ": glyph " << got.glyph << " fg " << got.fg << " bg "
+                              << got.bg << " blink " << got.blink << ", want character " << int(cell[0])
+                              << " attribute " << std::hex << int(cell[1]) << std::dec;
             }
         }
     }
@@ -244,7 +291,7 @@ TEST_P(RenderStyles, FirstFrameClearsTheTerminalAndPaintsEveryCellAtTheTopLeft) 
     TerminalFrame shown{};
     PcScreen screen = EverythingScreen();
     std::string out;
-    RenderFrame(shown, screen, style, out);
+    RenderFrame(shown, screen, style, term.rows, out);
     term.Feed(out);
     ExpectShows(term, screen, style);
     // Beyond the frame the terminal is cleared to its own colours.
@@ -268,28 +315,35 @@ TEST_P(RenderStyles, ChangesAfterAFrameArriveExactly) {
     TerminalFrame shown{};
     PcScreen screen = EverythingScreen();
     std::string out;
-    RenderFrame(shown, screen, style, out);
+    RenderFrame(shown, screen, style, term.rows, out);
     term.Feed(out);
-    // A page turn: the window's text replaced, some cells the same as before.
-    for (int y = 3; y <= 22; ++y)
-        for (int x = 5; x <= 75; ++x) SetCell(screen, x, y, static_cast<uint8_t>('a' + (x * y) % 26), 0x70);
+    // A page turn: the window's text replaced, some cells the same as before; runs of blanks
+    // of every length up to a whole row, on two backgrounds, some of them blank before too.
+    for (int y = 3; y <= 22; ++y) {
+        for (int x = 5; x <= 75; ++x) {
+            bool blank = y == 12 || (x * y) % 11 < (y % 5) * 2;
+            SetCell(screen, x, y, blank ? ' ' : static_cast<uint8_t>('a' + (x * y) % 26), x < 40 ? 0x70 : 0x1E);
+        }
+    }
     SetCell(screen, 80, 25, 0xDB, 0x9E);
     out.clear();
-    RenderFrame(shown, screen, style, out);
+    RenderFrame(shown, screen, style, term.rows, out);
     term.Feed(out);
     ExpectShows(term, screen, style);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, RenderStyles,
-                         ::testing::Values(StyleCase{"ansi16_utf8", {false, true}},
-                                           StyleCase{"truecolour_utf8", {true, true}},
-                                           StyleCase{"ansi16_ascii", {false, false}},
-                                           StyleCase{"truecolour_ascii", {true, false}}),
+                         ::testing::Values(StyleCase{"ansi16_utf8", {COLOURS_16, true}},
+                                           StyleCase{"palette256_utf8", {COLOURS_256, true}},
+                                           StyleCase{"truecolour_utf8", {COLOURS_24BIT, true}},
+                                           StyleCase{"ansi16_ascii", {COLOURS_16, false}},
+                                           StyleCase{"palette256_ascii", {COLOURS_256, false}},
+                                           StyleCase{"truecolour_ascii", {COLOURS_24BIT, false}}),
                          [](const auto& param_info) { return std::string(param_info.param.what); });
 
 class RenderChanges : public ::testing::Test {
 protected:
-    const FrameStyle style{false, true};
+    const FrameStyle style{COLOURS_16, true};
     AnsiTerm term{80, 25};
     TerminalFrame shown{};
     PcScreen screen = BlankScreen(0x17);
@@ -301,8 +355,9 @@ protected:
     // Renders the screen and feeds it to the terminal; returns the bytes written.
     std::string Present() {
         std::string out;
-        RenderFrame(shown, screen, style, out);
+        RenderFrame(shown, screen, style, term.rows, out);
         term.glyphWrites = 0;
+        term.erases = 0;
         term.Feed(out);
         return out;
     }
@@ -375,8 +430,136 @@ TEST_F(RenderChanges, AnUnknownTerminalGetsTheWholeFrameAgain) {
     term.Feed("\x1b[2J");  // the terminal lost its content (a resize, a resume)
     shown.known = false;
     Present();
-    EXPECT_EQ(term.glyphWrites, SCREEN_COLS * SCREEN_ROWS);
+    // Row 1's shades are written; the 24 blank rows are erased, one sequence each.
+    EXPECT_EQ(term.glyphWrites, SCREEN_COLS);
+    EXPECT_EQ(term.erases, SCREEN_ROWS - 1);
     ExpectShows(term, screen, style);
+}
+
+TEST_F(RenderChanges, ARowTurnedBlankIsErasedInOneSequence) {
+    for (int x = 1; x <= 80; ++x) SetCell(screen, x, 1, ' ', 0x47);
+    std::string out = Present();
+    EXPECT_EQ(term.glyphWrites, 0);
+    EXPECT_EQ(term.erases, 1);
+    EXPECT_LT(out.size(), 40u);
+    ExpectShows(term, screen, style);
+}
+
+TEST_F(RenderChanges, BlankCellsThatChangeOnlyTheirTextColourWriteNothing) {
+    for (int x = 1; x <= 80; ++x) SetCell(screen, x, 5, ' ', 0x1E);
+    SetCell(screen, 7, 6, 0xFF, 0x9C);  // no-break space, blinking
+    SetCell(screen, 8, 6, 0x00, 0x12);
+    EXPECT_EQ(Present(), "");
+    ExpectShows(term, screen, style);
+}
+
+TEST_F(RenderChanges, BlankRunsAmongTextKeepTheTextBesideThem) {
+    // Blank runs of 1 to 12 cells between words, some on another background, over a row of
+    // shades that was there before.
+    int x = 1;
+    for (int run = 1; x <= 80; ++run) {
+        for (int i = 0; i < 3 && x <= 80; ++i) SetCell(screen, x++, 1, static_cast<uint8_t>('A' + i), 0x1F);
+        for (int i = 0; i < run % 13 && x <= 80; ++i) SetCell(screen, x++, 1, ' ', run % 2 ? 0x17 : 0x67);
+    }
+    Present();
+    ExpectShows(term, screen, style);
+}
+
+// A screen whose every row is told apart by its first character ('a' + row) and colour.
+PcScreen RowScreen() {
+    PcScreen s = BlankScreen(0x17);
+    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        for (int x = 1; x <= 30; ++x) SetCell(s, x, y, static_cast<uint8_t>('a' + y - 1), static_cast<uint8_t>(y));
+    }
+    return s;
+}
+
+// A fatal message: light grey on black, cleared, the message on row 1, the cursor below it.
+PcScreen MessageScreen() {
+    PcScreen s = BlankScreen(0x07);
+    const char* text = "SHELL ERROR : Can't load file MENU.SHL.";
+    for (int i = 0; text[i] != '\0'; ++i) SetCell(s, i + 1, 1, static_cast<uint8_t>(text[i]), 0x07);
+    s.cursorShape = CURSOR_NORMAL;
+    s.cursorX = 1;
+    s.cursorY = 2;
+    return s;
+}
+
+TEST(RenderRows24, WhichRowIsLeftOut) {
+    struct Case {
+        const char* what;
+        bool row1Text, row25Text;
+        int terminalRows;
+        int top;
+    } cases[] = {
+        {"25 rows show everything", true, true, 25, 1},
+        {"taller terminals too", true, false, 40, 1},
+        {"a size not known", true, false, 0, 1},
+        {"footers on row 25: row 1 goes", true, true, 24, 2},
+        {"row 25 blank, row 1 not: row 25 goes", true, false, 24, 1},
+        {"both blank: row 1 goes", false, false, 24, 2},
+        {"row 1 blank: row 1 goes", false, true, 24, 2},
+    };
+    for (const Case& c : cases) {
+        PcScreen screen = BlankScreen(0x4F);  // blank but coloured rows count as blank
+        if (c.row1Text) SetCell(screen, 80, 1, 'x', 0x07);
+        if (c.row25Text) SetCell(screen, 1, 25, 0xC4, 0x07);
+        EXPECT_EQ(FrameTopRow(screen, c.terminalRows), c.top) << c.what;
+    }
+}
+
+// Renders the next frame for a terminal of term.rows rows and feeds it to the terminal.
+void Show(AnsiTerm& term, TerminalFrame& shown, const PcScreen& screen, const FrameStyle& style) {
+    std::string out;
+    RenderFrame(shown, screen, style, term.rows, out);
+    term.Feed(out);
+}
+
+TEST(RenderRows24, TwentyFourRowsShowRows2To25WithoutScrolling) {
+    for (FrameStyle style : {FrameStyle{COLOURS_16, true}, FrameStyle{COLOURS_24BIT, false}}) {
+        AnsiTerm term(80, 24);
+        TerminalFrame shown{};
+        PcScreen screen = RowScreen();
+        screen.cursorShape = CURSOR_NORMAL;
+        screen.cursorX = 9;
+        screen.cursorY = 25;
+        Show(term, shown, screen, style);
+        ExpectShows(term, screen, style, 2, 24);
+        EXPECT_TRUE(term.cursorVisible);
+        EXPECT_EQ(term.x, 9);
+        EXPECT_EQ(term.y, 24);
+        // A change on a row that is shown, and one on row 1, which is not.
+        SetCell(screen, 50, 25, 'Z', 0x4E);
+        SetCell(screen, 50, 1, 'Q', 0x4E);
+        screen.cursorY = 1;  // a cursor on the row left out is not shown
+        Show(term, shown, screen, style);
+        ExpectShows(term, screen, style, 2, 24);
+        EXPECT_FALSE(term.cursorVisible);
+        std::string end;
+        RenderCursorAtEnd(shown, screen, end);
+        term.Feed(end);
+        EXPECT_TRUE(term.cursorVisible);
+        EXPECT_EQ(term.x, 9);
+        EXPECT_EQ(term.y, 1);  // as near the PC cursor as the shown rows allow
+    }
+}
+
+TEST(RenderRows24, AMessageScreenShowsRows1To24AndTheViewFollowsEachFrame) {
+    const FrameStyle style{COLOURS_16, true};
+    AnsiTerm term(80, 24);
+    TerminalFrame shown{};
+    PcScreen screen = RowScreen();
+    Show(term, shown, screen, style);
+    screen = MessageScreen();
+    Show(term, shown, screen, style);
+    ExpectShows(term, screen, style, 1, 24);
+    EXPECT_TRUE(term.cursorVisible);
+    EXPECT_EQ(term.x, 1);
+    EXPECT_EQ(term.y, 2);
+    // Back to a screen with footers: rows 2 to 25 again, every cell right.
+    screen = RowScreen();
+    Show(term, shown, screen, style);
+    ExpectShows(term, screen, style, 2, 24);
 }
 
 struct ColourCase {
@@ -397,22 +580,70 @@ TEST(RenderColours, PcColoursBecomeTheRightTerminalColours) {
         {0xCA, 10, 1, 0x55FF55, 0xAA0000, true},   // blinking light green on red
         {0xF0, 0, 7, 0x000000, 0xAAAAAA, true},    // blinking black on light grey
     };
-    for (bool trueColour : {false, true}) {
+    for (ColourMode colours : {COLOURS_16, COLOURS_256, COLOURS_24BIT}) {
         for (const ColourCase& c : cases) {
-            FrameStyle style{trueColour, true};
+            FrameStyle style{colours, true};
             PcScreen screen = BlankScreen(c.attribute);
+            SetCell(screen, 40, 13, 'X', c.attribute);
             AnsiTerm term(80, 25);
             TerminalFrame shown{};
             std::string out;
-            RenderFrame(shown, screen, style, out);
+            RenderFrame(shown, screen, style, term.rows, out);
             term.Feed(out);
-            const TermCell& cell = term.At(40, 13);
-            int fg = trueColour ? RGB | static_cast<int>(c.fgRgb) : c.fg16;
-            int bg = trueColour ? RGB | static_cast<int>(c.bgRgb) : c.bg16;
-            EXPECT_EQ(cell.fg, fg) << std::hex << int(c.attribute) << " truecolour " << trueColour;
-            EXPECT_EQ(cell.bg, bg) << std::hex << int(c.attribute) << " truecolour " << trueColour;
-            EXPECT_EQ(cell.blink, c.blink) << std::hex << int(c.attribute);
+            for (auto [x, fgCounts] : {std::pair{40, true}, std::pair{39, false}}) {
+                const TermCell& cell = term.At(x, 13);
+                SCOPED_TRACE(::testing::Message() << std::hex << "attribute " << int(c.attribute) << " mode "
+                                                  << int(colours) << std::dec << " column " << x);
+                switch (colours) {
+                case COLOURS_16:
+                    if (fgCounts) {
+                        EXPECT_EQ(cell.fg, c.fg16);
+                    }
+                    EXPECT_EQ(cell.bg, c.bg16);
+                    break;
+                case COLOURS_256:
+                    if (fgCounts) {
+                        EXPECT_TRUE(cell.fg >= 16 && CloseTo(Xterm256Rgb(cell.fg), c.fgRgb, PALETTE_256_TOLERANCE));
+                    }
+                    EXPECT_TRUE(cell.bg >= 16 && CloseTo(Xterm256Rgb(cell.bg), c.bgRgb, PALETTE_256_TOLERANCE));
+                    break;
+                case COLOURS_24BIT:
+                    if (fgCounts) {
+                        EXPECT_EQ(cell.fg, RGB | static_cast<int>(c.fgRgb));
+                    }
+                    EXPECT_EQ(cell.bg, RGB | static_cast<int>(c.bgRgb));
+                    break;
+                }
+                if (fgCounts) {
+                    EXPECT_EQ(cell.blink, c.blink);
+                }
+            }
         }
+    }
+}
+
+TEST(RenderColours, The256ColourEntriesKeepTheVgaColoursApart) {
+    int entries[16];
+    for (int pc = 0; pc < 16; ++pc) {
+        entries[pc] = Palette256Entry(pc);
+        // Never one of the first 16 entries, which the terminal's settings may change.
+        ASSERT_GE(entries[pc], 16) << pc;
+        ASSERT_LT(entries[pc], 256) << pc;
+        EXPECT_TRUE(CloseTo(Xterm256Rgb(entries[pc]), VGA[pc], PALETTE_256_TOLERANCE)) << pc;
+        for (int other = 0; other < pc; ++other) EXPECT_NE(entries[pc], entries[other]) << pc << " " << other;
+    }
+    auto channel = [](uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); };
+    // Brown stays brown: red well above green, green well above blue; not dark yellow.
+    const uint32_t brown = Xterm256Rgb(entries[6]);
+    EXPECT_GT(channel(brown, 16), channel(brown, 8) + 48);
+    EXPECT_GT(channel(brown, 8), channel(brown, 0) + 48);
+    // Light grey stays distinctly darker than white, and lighter than dark grey.
+    const uint32_t lightGrey = Xterm256Rgb(entries[7]);
+    const uint32_t darkGrey = Xterm256Rgb(entries[8]);
+    const uint32_t white = Xterm256Rgb(entries[15]);
+    for (int shift : {16, 8, 0}) {
+        EXPECT_LE(channel(lightGrey, shift) + 64, channel(white, shift));
+        EXPECT_LE(channel(darkGrey, shift) + 64, channel(lightGrey, shift));
     }
 }
 
@@ -449,7 +680,7 @@ TEST(RenderSmall, PlainTextKeepsTheLastMessageReadable) {
     SetCell(screen, 1, 3, 0xC9, 0x07);
     AnsiTerm term(30, 10);
     std::string out;
-    RenderPlainText(screen, FrameStyle{false, true}, 30, 10, out);
+    RenderPlainText(screen, FrameStyle{COLOURS_16, true}, 30, 10, out);
     term.Feed(out);
     std::string row1;
     for (int x = 1; x <= 30; ++x) row1 += static_cast<char>(term.At(x, 1).glyph);

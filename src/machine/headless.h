@@ -85,6 +85,8 @@ int HeadlessPresents();
 /// When on, every present keeps a copy of the screen (HeadlessScreenDump form).
 void HeadlessRecordFrames(bool on);
 const std::vector<std::string>& HeadlessFrames();
+/// The same presents as the screens themselves, cursor included.
+const std::vector<PcScreen>& HeadlessFrameScreens();
 
 /// The 80x25 screen as text: 25 rows of characters (bytes below 32 and above 126 as '.'),
 /// a blank line, then 25 rows of attributes as two hex digits per cell.

@@ -26,6 +26,10 @@ DEMO = os.environ.get("TEXTSHELL_DEMO", "")
 LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
 
 
+BLANKS = (0x00, 0x20, 0xFF)
+"""Code page 437 bytes that show no ink: space, NUL and the no-break space."""
+
+
 def glyph(byte):
     """The Unicode character that shows a code page 437 byte."""
     if byte < 32:
@@ -126,7 +130,9 @@ class TerminalTest(unittest.TestCase):
                 ok_char = got.char == want_char or (want_char in " \xa0" and got.char in " \xa0")
             want = (expected_colour(attr & 15, truecolour), expected_colour((attr >> 4) & 7, truecolour),
                     bool(attr & 0x80))
-            if not ok_char or (got.fg, got.bg, got.blink) != want:
+            # A blank cell shows only its background: its text colour and blink do not count.
+            seen = (got.fg, got.bg, got.blink) if char not in BLANKS else (want[0], got.bg, want[2])
+            if not ok_char or seen != want:
                 wrong.append("(%d,%d): got %r %r %r %r, want %r %r" % (x, y, got.char, got.fg, got.bg, got.blink,
                                                                        want_char, want))
         return wrong
@@ -238,7 +244,7 @@ class Endings(TerminalTest):
             self.assertEqual(f.read(), b"SHELL ERROR : Can't load file BKGND.SHL.\r\n")
         screen = term.screen()
         self.assertEqual(screen.text().strip(), "")  # cleared, the message went to the file
-        self.assertEqual((screen.cell(1, 1).fg, screen.cell(1, 1).bg), (7, 0))
+        self.assertEqual([screen.cell(x, y).bg for x, y in ((1, 1), (80, 1), (80, 25))], [0, 0, 0])
         self.assert_terminal_restored(term)
 
     def test_signals_restore_the_terminal(self):

@@ -15,7 +15,11 @@ cursor and the terminal's flags can still be read. Nothing here sleeps for a fix
 every wait polls with a deadline.
 
 Screens are read with `capture-pane -p -e -N`: each cell comes back with its character and
-colours (see Cell), so tests check what the terminal shows, not which bytes were sent.
+colours (see Cell), so tests check what the terminal shows, not which bytes were sent. tmux's
+capture leaves out the cells after a line's last written character, even where an erase
+(ECH, EL, ED) gave them a background colour that the pane shows; so the screen is read from a
+second tmux server whose pane shows the first one's through a read-only client, on a terminal
+type without background-colour erase, where every cell is drawn as a character.
 """
 
 import dataclasses
@@ -42,6 +46,7 @@ VGA_PALETTE = [
 """The 16 PC text colours as (r, g, b), indexed by PC colour number."""
 
 DEFAULT_TIMEOUT = 10.0
+VIEWER_TERM = "screen-256color"  # 256 colours, no background-colour erase
 POLL_INTERVAL = 0.02
 
 
@@ -139,11 +144,12 @@ def _apply_sgr(params, state):
         i += 1
 
 
-def parse_capture(text, width, height):
+def parse_capture(text, width, height, lengths=None):
     """Turns `capture-pane -p -e` output into a Screen of width x height.
 
     SGR state carries over from one line to the next, as tmux writes it; rows and cells the
-    capture leaves out are blank in the default colours.
+    capture leaves out are blank in the default colours. lengths, a list, gets the number of
+    cells each row's line held.
     """
     state = dict(fg=None, bg=None, bold=False, blink=False, reverse=False)
     rows = []
@@ -164,6 +170,8 @@ def parse_capture(text, width, height):
             if len(row) < width:
                 row.append(Cell(ch, **state))
             i += 1
+        if lengths is not None:
+            lengths.append(len(row))
         row += [Cell()] * (width - len(row))
         rows.append(row)
     while len(rows) < height:
@@ -200,10 +208,12 @@ class TmuxTerm:
     removes a variable). record: keep every byte the program writes (see recording()).
     shell: instead of a program, run an interactive bash with job control and the prompt
     "$ " (command is ignored); type into it with send_text.
+    viewer: run command as it is, with no wrapper (the viewer of another TmuxTerm).
     Use as a context manager, or call close().
     """
 
-    def __init__(self, command=(), cols=80, rows=25, cwd=None, env=None, record=False, shell=False):
+    def __init__(self, command=(), cols=80, rows=25, cwd=None, env=None, record=False, shell=False,
+                 viewer=False):
         global _counter
         _counter += 1
         self.dir = tempfile.mkdtemp(prefix="tmuxterm-")
@@ -214,8 +224,9 @@ class TmuxTerm:
         self._tmux_env.pop("TMUX", None)
         config = os.path.join(self.dir, "tmux.conf")
         with open(config, "w") as f:
+            # The viewer's client gets 24-bit colour.
             f.write("set -g status off\nset -g remain-on-exit on\nset -g history-limit 0\n"
-                    "set -g escape-time 0\n")
+                    "set -g escape-time 0\nset -as terminal-features ',%s:RGB'\n" % VIEWER_TERM)
         wrapper = os.path.join(self.dir, "run.sh")
         with open(wrapper, "w") as f:
             f.write(_WRAPPER)
@@ -227,15 +238,20 @@ class TmuxTerm:
         program_env.update(env or {})
         env_args = ["env"] + ["-u" + k for k, v in program_env.items() if v is None] + \
             ["%s=%s" % (k, v) for k, v in program_env.items() if v is not None]
-        if shell:
+        if viewer:
+            argv = list(command)
+        elif shell:
             argv = env_args + ["PS1=$ ", "bash", "--norc", "--noprofile", "-i"]
         else:
             argv = env_args + [wrapper, self.dir] + list(command)
         self._started = True  # from here on, close() stops the server
+        self._viewer = None  # the server that shows this one's pane, started by the first capture
         self.target = "main"
         try:
             self.tmux("-f", config, "new-session", "-d", "-x", str(cols), "-y", str(rows), "-s", self.target,
                       "-c", cwd or os.getcwd(), shlex.join(argv))
+            # The window keeps the size given here (or by resize), whatever client views it.
+            self.tmux("set", "-g", "window-size", "manual")
             if record:
                 self.tmux("pipe-pane", "-o", "-t", self.target,
                           "cat >> " + shlex.quote(os.path.join(self.dir, "recording")))
@@ -277,6 +293,9 @@ class TmuxTerm:
     def close(self):
         """Stops the tmux server (and with it everything in the pane) and removes its files,
         its socket included."""
+        if self._viewer is not None:
+            self._viewer.close()
+            self._viewer = None
         if self._started:
             try:
                 self.tmux("kill-server")
@@ -312,12 +331,29 @@ class TmuxTerm:
 
     # ---- output ----
 
-    def screen(self):
-        """The pane's screen now, with colours."""
+    def screen(self, timeout=DEFAULT_TIMEOUT):
+        """The pane's screen now, with colours, as the viewer shows it once the viewer has
+        caught up: every cell that tmux's own capture reports is the same in both."""
         height = int(self.display("#{pane_height}"))
         width = int(self.display("#{pane_width}"))
-        text = self.tmux("capture-pane", "-p", "-e", "-N", "-t", self.target)
-        return parse_capture(text, width, height)
+        if self._viewer is None:
+            self._viewer = TmuxTerm(["env", "TERM=" + VIEWER_TERM, "tmux", "-L", self.socket, "attach", "-r",
+                                     "-t", self.target], cols=width, rows=height, viewer=True)
+        deadline = time.monotonic() + timeout
+        while True:
+            lengths = []
+            own = parse_capture(self.tmux("capture-pane", "-p", "-e", "-N", "-t", self.target), width, height,
+                                lengths)
+            seen = self._viewer.capture(width, height)
+            if all(own.rows[y][:n] == seen.rows[y][:n] for y, n in enumerate(lengths)):
+                return seen
+            if time.monotonic() > deadline:
+                raise AssertionError("the viewer never showed the pane; pane:\n%s\nviewer:\n%s" % (own, seen))
+            time.sleep(POLL_INTERVAL)
+
+    def capture(self, width, height):
+        """The pane as tmux's capture reports it."""
+        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-N", "-t", self.target), width, height)
 
     def wait_for(self, condition, timeout=DEFAULT_TIMEOUT):
         """Polls the screen until condition holds and returns that Screen.
@@ -364,6 +400,8 @@ class TmuxTerm:
     def resize(self, cols, rows):
         """Changes the pane's size; the program gets SIGWINCH."""
         self.tmux("resize-window", "-t", self.target, "-x", str(cols), "-y", str(rows))
+        if self._viewer is not None:
+            self._viewer.tmux("resize-window", "-t", self._viewer.target, "-x", str(cols), "-y", str(rows))
 
     # ---- the process ----
 

@@ -7,13 +7,8 @@
 #include <vector>
 
 #include "document_view.h"
+#include "machine/palette.h"
 #include "vga_font.h"
-
-/// The 16 colours of the VGA text palette as 0xRRGGBB; colour 6 is brown, not dark yellow.
-constexpr uint32_t VGA_PALETTE[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 /// One page of a document as the shell shows it.
 struct RenderedPage {

@@ -31,6 +31,7 @@ struct Headless {
     int execError = 0;
     bool recordFrames = false;
     std::vector<std::string> frames;
+    std::vector<PcScreen> frameScreens;
 };
 
 Headless& H() {
@@ -86,6 +87,7 @@ void HeadlessSetExecError(int error) { H().execError = error; }
 int HeadlessPresents() { return H().presents; }
 void HeadlessRecordFrames(bool on) { H().recordFrames = on; }
 const std::vector<std::string>& HeadlessFrames() { return H().frames; }
+const std::vector<PcScreen>& HeadlessFrameScreens() { return H().frameScreens; }
 
 uint8_t HeadlessChar(int x, int y) { return PcVideo().cells[((y - 1) * 80 + x - 1) * 2]; }
 uint8_t HeadlessAttr(int x, int y) { return PcVideo().cells[((y - 1) * 80 + x - 1) * 2 + 1]; }
@@ -121,7 +123,10 @@ std::string HeadlessScreenDump() {
 
 void HostPresent() {
     ++H().presents;
-    if (H().recordFrames) H().frames.push_back(HeadlessScreenDump());
+    if (H().recordFrames) {
+        H().frames.push_back(HeadlessScreenDump());
+        H().frameScreens.push_back(PcVideo());
+    }
 }
 
 void HostPollKeys() {

@@ -21,7 +21,7 @@ struct Display {
     TerminalFrame shown;  ///< what the terminal shows of the 80x25 screen
     int cols;             ///< terminal size; 0 when it does not say
     int rows;
-    bool small;           ///< smaller than 80x25: the notice stands instead of the screen
+    bool small;           ///< smaller than 80x24: the notice stands instead of the screen
     bool noticeShown;     ///< the notice for the current size is on the terminal
 };
 Display display;
@@ -48,7 +48,7 @@ void MeasureAndForget() {
     TtySize(display.cols, display.rows);
     // A terminal that does not tell its size (0 x 0) gets the screen and the benefit of the doubt.
     display.small = display.cols > 0 && display.rows > 0 &&
-                    (display.cols < SCREEN_COLS || display.rows < SCREEN_ROWS);
+                    (display.cols < SCREEN_COLS || display.rows < FRAME_MIN_ROWS);
     display.shown.known = false;
     display.shown.cursorShown = false;
     display.noticeShown = false;
@@ -64,7 +64,7 @@ void Write(const std::string& out, bool hangUpOnFailure) {
 void DisplayStart() {
     display = Display{};
     display.style.utf8 = TakesUtf8();
-    display.style.trueColour = TakesTrueColour();
+    display.style.colours = TakesTrueColour() ? COLOURS_24BIT : COLOURS_16;
     MeasureAndForget();
 }
 
@@ -81,7 +81,7 @@ void DisplayPresent() {
         RenderSmallNotice(display.cols, display.rows, out);
         display.noticeShown = true;
     } else {
-        RenderFrame(display.shown, PcVideo(), display.style, out);
+        RenderFrame(display.shown, PcVideo(), display.style, display.rows, out);
     }
     Write(out, true);
 }
@@ -97,10 +97,10 @@ void DisplayFinish() {
         RenderPlainText(screen, display.style, display.cols, display.rows, out);
         display.noticeShown = false;  // should the screen be needed again
     } else {
-        RenderFrame(display.shown, screen, display.style, out);
+        RenderFrame(display.shown, screen, display.style, display.rows, out);
         // The prompt that follows belongs where the PC's cursor is, as it did on DOS (below
         // a fatal message, say); hidden or not, the terminal gets its cursor back.
-        out += "\x1b[" + std::to_string(screen.cursorY) + ";" + std::to_string(screen.cursorX) + "H\x1b[?25h";
+        RenderCursorAtEnd(display.shown, screen, out);
         display.shown.cursorShown = true;
         display.shown.cursorX = screen.cursorX;
         display.shown.cursorY = screen.cursorY;

@@ -9,16 +9,16 @@ void DisplayStart();
 /// the next frame is drawn in full.
 void DisplayService();
 
-/// Brings the terminal up to date with video memory and the cursor; on a terminal smaller
-/// than 80x25 shows the notice instead. An unchanged screen writes nothing. A terminal that
-/// is gone ends the process as a hangup.
+/// Brings the terminal up to date with video memory and the cursor; a terminal of 24 rows
+/// shows 24 of the screen's rows (see FrameTopRow), a smaller one the notice instead. An
+/// unchanged screen writes nothing. A terminal that is gone ends the process as a hangup.
 void DisplayPresent();
 
 /// The terminal's content is no longer known (it was handed to another program for a moment):
 /// the next frame draws it in full.
 void DisplayForget();
 
-/// True while the terminal is smaller than 80x25.
+/// True while the terminal is smaller than 80x24.
 bool DisplaySmall();
 
 /// The last frame, for the end of the process: brought up to date, the cursor visible at the

@@ -1,17 +1,17 @@
 // The frame renderer: video memory to ANSI escape sequences.
+//
+// Only sequences that every terminal of the xterm family and the Linux console know are used:
+// CUP, CUF, CR, LF, ECH, ED, SGR, and the private modes for autowrap and the cursor. Erasing
+// (ECH, ED) fills cells with the current background colour, which lets a run of blank cells
+// go out in a few bytes.
 #include "machine/terminal/frame.h"
 
 #include <cstring>
 
+#include "machine/palette.h"
 #include "machine/terminal/glyphs.h"
 
 namespace {
-
-// The 16 colours of the VGA text palette, as 0xRRGGBB. Colour 6 is brown, not dark yellow.
-constexpr uint32_t VGA_PALETTE[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 constexpr char HIDE_CURSOR[] = "\x1b[?25l";
 constexpr char SHOW_CURSOR[] = "\x1b[?25h";
@@ -20,36 +20,92 @@ constexpr char AUTOWRAP_ON[] = "\x1b[?7h";
 constexpr char RESET_COLOURS[] = "\x1b[0m";
 constexpr char CLEAR_ALL[] = "\x1b[0m\x1b[H\x1b[2J";
 
+constexpr int ROW_BYTES = SCREEN_COLS * 2;
+
+// Colour values of the terminal's pen besides 0..15: its default colour after SGR 0, and a
+// part that this frame does not care about.
+constexpr int PEN_DEFAULT = -2;
+constexpr int PEN_ANY = -1;
+
+// The fixed part of the 256-colour palette: a 6x6x6 colour cube (16..231) and a grey ramp of
+// 24 steps (232..255).
+constexpr int CUBE_FIRST = 16;
+constexpr int GREY_FIRST = 232;
+constexpr int PALETTE_ENTRIES = 256;
+
+constexpr uint32_t Palette256Rgb(int entry) {
+    if (entry >= GREY_FIRST) {
+        uint32_t v = static_cast<uint32_t>(8 + 10 * (entry - GREY_FIRST));
+        return v << 16 | v << 8 | v;
+    }
+    int i = entry - CUBE_FIRST;
+    auto level = [](int step) { return static_cast<uint32_t>(step == 0 ? 0 : 55 + 40 * step); };
+    return level(i / 36) << 16 | level(i / 6 % 6) << 8 | level(i % 6);
+}
+
+constexpr int Channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+
+constexpr int Distance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift : {16, 8, 0}) {
+        int c = Channel(a, shift) - Channel(b, shift);
+        d += c * c;
+    }
+    return d;
+}
+
+constexpr int Nearest256(uint32_t rgb) {
+    int best = CUBE_FIRST;
+    for (int entry = CUBE_FIRST; entry < PALETTE_ENTRIES; ++entry) {
+        if (Distance(Palette256Rgb(entry), rgb) < Distance(Palette256Rgb(best), rgb)) best = entry;
+    }
+    return best;
+}
+
+struct Palette256 {
+    int entry[16];
+};
+
+constexpr Palette256 MakePalette256() {
+    Palette256 p{};
+    for (int c = 0; c < 16; ++c) p.entry[c] = Nearest256(VGA_PALETTE[c]);
+    return p;
+}
+
+constexpr Palette256 VGA_IN_256 = MakePalette256();
+
 // The PC numbers colours blue = 1, green = 2, red = 4; ANSI numbers them red = 1, green = 2,
 // blue = 4.
 int AnsiColour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
+int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
 void AppendRgb(std::string& out, int selector, int colour) {
     uint32_t rgb = VGA_PALETTE[colour];
     out += std::to_string(selector);
     out += ";2;";
-    AppendNumber(out, static_cast<int>(rgb >> 16));
+    AppendNumber(out, Channel(rgb, 16));
     out += ';';
-    AppendNumber(out, static_cast<int>((rgb >> 8) & 0xFF));
+    AppendNumber(out, Channel(rgb, 8));
     out += ';';
-    AppendNumber(out, static_cast<int>(rgb & 0xFF));
+    AppendNumber(out, Channel(rgb, 0));
 }
 
-void AppendForeground(std::string& out, int colour, const FrameStyle& style) {
-    if (style.trueColour) {
-        AppendRgb(out, 38, colour);
-    } else {
-        AppendNumber(out, (colour & 8 ? 90 : 30) + AnsiColour(colour & 7));
-    }
-}
-
-void AppendBackground(std::string& out, int colour, const FrameStyle& style) {
-    if (style.trueColour) {
-        AppendRgb(out, 48, colour);
-    } else {
-        AppendNumber(out, 40 + AnsiColour(colour));
+// A colour as SGR parameters: the text colour (0..15) or the background (0..7).
+void AppendColour(std::string& out, int colour, bool foreground, const FrameStyle& style) {
+    switch (style.colours) {
+    case COLOURS_24BIT:
+        AppendRgb(out, foreground ? 38 : 48, colour);
+        break;
+    case COLOURS_256:
+        out += foreground ? "38;5;" : "48;5;";
+        AppendNumber(out, VGA_IN_256.entry[colour]);
+        break;
+    case COLOURS_16:
+        AppendNumber(out, foreground ? (colour & 8 ? 90 : 30) + AnsiColour(colour & 7) : 40 + AnsiColour(colour));
+        break;
     }
 }
 
@@ -61,24 +117,178 @@ void MoveTo(std::string& out, int x, int y) {
     out += 'H';
 }
 
-// Moves the terminal's cursor to (x, y) for the next cell, as cheaply as the known position
-// allows. curX, curY: where the terminal's cursor is, 0 when not known.
-void Reach(std::string& out, int& curX, int& curY, int x, int y) {
-    if (curY == y && curX == x) return;
-    if (curY == y && curX > 0 && x > curX) {
-        out += "\x1b[";
-        if (x - curX > 1) AppendNumber(out, x - curX);
-        out += 'C';
-    } else {
-        MoveTo(out, x, y);
+// CSI n C, or CSI C for one column.
+void Forward(std::string& out, int n) {
+    out += "\x1b[";
+    if (n > 1) AppendNumber(out, n);
+    out += 'C';
+}
+
+int ForwardLength(int n) { return n > 1 ? 3 + Digits(n) : 3; }
+
+// The terminal while a frame is written to it: its SGR state and its cursor.
+struct Pen {
+    int fg;     ///< 0..15, PEN_DEFAULT
+    int bg;     ///< 0..7, PEN_DEFAULT
+    int blink;  ///< 0 or 1
+};
+
+struct FrameWriter {
+    std::string& out;
+    const FrameStyle& style;
+    bool lineFeeds;  ///< LF never scrolls: the terminal is known to hold every shown row
+    Pen pen;
+    int curX;  ///< terminal column of the cursor, 0 when not known
+    int curY;  ///< terminal row of the cursor, 0 when not known
+};
+
+// Moves the cursor to (x, y) for the next cell by the shortest of the moves that the known
+// position allows.
+void Reach(FrameWriter& w, int x, int y) {
+    if (w.curY == y && w.curX == x) return;
+    std::string best;
+    MoveTo(best, x, y);
+    std::string other;
+    if (w.curY == y && w.curX > 0 && x > w.curX) {
+        Forward(other, x - w.curX);
+    } else if (w.curY == y || (w.lineFeeds && w.curY > 0 && y == w.curY + 1)) {
+        other = w.curY == y ? "\r" : "\r\n";
+        if (x > 1) Forward(other, x - 1);
     }
-    curX = x;
-    curY = y;
+    w.out += !other.empty() && other.size() < best.size() ? other : best;
+    w.curX = x;
+    w.curY = y;
+}
+
+// Brings the pen to the colours asked for; PEN_ANY for a part that may stay as it is.
+void SetPen(FrameWriter& w, int fg, int bg, int blink) {
+    std::string parts;
+    auto part = [&] {
+        if (!parts.empty()) parts += ';';
+    };
+    if (fg != PEN_ANY && w.pen.fg != fg) {
+        part();
+        AppendColour(parts, fg, true, w.style);
+        w.pen.fg = fg;
+    }
+    if (w.pen.bg != bg) {
+        part();
+        AppendColour(parts, bg, false, w.style);
+        w.pen.bg = bg;
+    }
+    if (blink != PEN_ANY && w.pen.blink != blink) {
+        part();
+        parts += blink ? "5" : "25";
+        w.pen.blink = blink;
+    }
+    if (parts.empty()) return;
+    w.out += "\x1b[";
+    w.out += parts;
+    w.out += 'm';
 }
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == 0 || c == 255; }
 
+// What a cell looks like: a blank cell shows only its background.
+unsigned Look(const uint8_t* cell) {
+    if (IsBlank(cell[0])) return 0x10000u | ((cell[1] & 0x70u) << 4);
+    return cell[0] | static_cast<unsigned>(cell[1]) << 8;
+}
+
+int Background(uint8_t attribute) { return (attribute >> 4) & 7; }
+
+// Writes the cells of one row that the terminal does not show yet. A run of blank cells of
+// one background is erased in place (ECH) when that is shorter than writing spaces.
+void WriteRow(FrameWriter& w, const uint8_t* row, const uint8_t* before, bool fresh, int y) {
+    auto differs = [&](int x) { return fresh || Look(row + (x - 1) * 2) != Look(before + (x - 1) * 2); };
+    int x = 1;
+    while (x <= SCREEN_COLS) {
+        if (!differs(x)) {
+            ++x;
+            continue;
+        }
+        const uint8_t c = row[(x - 1) * 2];
+        const uint8_t a = row[(x - 1) * 2 + 1];
+        Reach(w, x, y);
+        if (!IsBlank(c)) {
+            SetPen(w, a & 0x0F, Background(a), (a & 0x80) ? 1 : 0);
+            AppendGlyph(w.out, c, w.style.utf8);
+            // With autowrap off the cursor stays in column 80 after writing there.
+            w.curX = x < SCREEN_COLS ? x + 1 : 0;
+            ++x;
+            continue;
+        }
+        // The run goes on over blank cells of the same background; it ends with the last
+        // cell that needs drawing.
+        const int bg = Background(a);
+        int last = x;
+        for (int e = x + 1; e <= SCREEN_COLS; ++e) {
+            const uint8_t* cell = row + (e - 1) * 2;
+            if (!IsBlank(cell[0]) || Background(cell[1]) != bg) break;
+            if (differs(e)) last = e;
+        }
+        const int n = last - x + 1;
+        const bool nextAdjacent = last < SCREEN_COLS && differs(last + 1);
+        const int eraseCost = (n > 1 ? 3 + Digits(n) : 3) + (nextAdjacent ? ForwardLength(n) : 0);
+        SetPen(w, PEN_ANY, bg, PEN_ANY);
+        if (eraseCost < n) {
+            w.out += "\x1b[";
+            if (n > 1) AppendNumber(w.out, n);
+            w.out += 'X';  // the cursor stays where the run begins
+        } else {
+            w.out.append(static_cast<size_t>(n), ' ');
+            w.curX = last < SCREEN_COLS ? last + 1 : 0;
+        }
+        x = last + 1;
+    }
+}
+
+int ShownRows(int terminalRows) { return terminalRows == FRAME_MIN_ROWS ? FRAME_MIN_ROWS : SCREEN_ROWS; }
+
+bool RowBlank(const PcScreen& screen, int y) {
+    const uint8_t* row = screen.cells + (y - 1) * ROW_BYTES;
+    for (int x = 0; x < SCREEN_COLS; ++x) {
+        if (!IsBlank(row[x * 2])) return false;
+    }
+    return true;
+}
+
+// The cursor as the terminal should show it: visible, and on a shown row.
+bool CursorVisible(const PcScreen& screen, int top, int rows) {
+    return screen.cursorShape != CURSOR_HIDDEN && screen.cursorY >= top && screen.cursorY < top + rows;
+}
+
+bool SameLook(const TerminalFrame& shown, const PcScreen& screen) {
+    for (int y = shown.top; y < shown.top + shown.rows; ++y) {
+        const int start = (y - 1) * ROW_BYTES;
+        for (int i = start; i < start + ROW_BYTES; i += 2) {
+            if (Look(shown.cells + i) != Look(screen.cells + i)) return false;
+        }
+    }
+    return true;
+}
+
+void UpdateCursor(TerminalFrame& shown, const PcScreen& screen, bool visible, std::string& out) {
+    const int y = screen.cursorY - shown.top + 1;
+    if (visible && (!shown.cursorShown || shown.cursorX != screen.cursorX || shown.cursorY != screen.cursorY)) {
+        MoveTo(out, screen.cursorX, y);
+        if (!shown.cursorShown) out += SHOW_CURSOR;
+    } else if (!visible && shown.cursorShown) {
+        out += HIDE_CURSOR;
+    }
+    shown.cursorShown = visible;
+    shown.cursorX = screen.cursorX;
+    shown.cursorY = screen.cursorY;
+}
+
 }  // namespace
+
+int Palette256Entry(int pcColour) { return VGA_IN_256.entry[pcColour & 15]; }
+
+int FrameTopRow(const PcScreen& screen, int terminalRows) {
+    if (ShownRows(terminalRows) == SCREEN_ROWS) return 1;
+    return RowBlank(screen, SCREEN_ROWS) && !RowBlank(screen, 1) ? 1 : 2;
+}
 
 void RenderAttribute(int from, uint8_t to, const FrameStyle& style, std::string& out) {
     size_t start = out.size();
@@ -91,11 +301,11 @@ void RenderAttribute(int from, uint8_t to, const FrameStyle& style, std::string&
     }
     if (from < 0 || (from & 0x0F) != (to & 0x0F)) {
         part();
-        AppendForeground(out, to & 0x0F, style);
+        AppendColour(out, to & 0x0F, true, style);
     }
     if (from < 0 || (from & 0x70) != (to & 0x70)) {
         part();
-        AppendBackground(out, (to >> 4) & 7, style);
+        AppendColour(out, (to >> 4) & 7, false, style);
     }
     if ((from < 0 && (to & 0x80)) || (from >= 0 && (from & 0x80) != (to & 0x80))) {
         part();
@@ -104,58 +314,55 @@ void RenderAttribute(int from, uint8_t to, const FrameStyle& style, std::string&
     out += 'm';
 }
 
-void RenderFrame(TerminalFrame& shown, const PcScreen& screen, const FrameStyle& style, std::string& out) {
-    const bool wantCursor = screen.cursorShape != CURSOR_HIDDEN;
-    const bool fresh = !shown.known;
-    if (!fresh && std::memcmp(shown.cells, screen.cells, SCREEN_BYTES) == 0) {
-        // Cells as they were: only the visible cursor can need a change.
-        if (wantCursor && (!shown.cursorShown || shown.cursorX != screen.cursorX ||
-                           shown.cursorY != screen.cursorY)) {
-            MoveTo(out, screen.cursorX, screen.cursorY);
-            if (!shown.cursorShown) out += SHOW_CURSOR;
-        } else if (!wantCursor && shown.cursorShown) {
-            out += HIDE_CURSOR;
-        }
-        shown.cursorShown = wantCursor;
-        shown.cursorX = screen.cursorX;
-        shown.cursorY = screen.cursorY;
+void RenderFrame(TerminalFrame& shown, const PcScreen& screen, const FrameStyle& style, int terminalRows,
+                 std::string& out) {
+    const int rows = ShownRows(terminalRows);
+    const int top = FrameTopRow(screen, terminalRows);
+    const bool fresh = !shown.known || shown.top != top || shown.rows != rows;
+    const bool wantCursor = CursorVisible(screen, top, rows);
+    if (!fresh && SameLook(shown, screen)) {
+        // Every cell looks as it did: only the visible cursor can need a change.
+        std::memcpy(shown.cells, screen.cells, SCREEN_BYTES);
+        UpdateCursor(shown, screen, wantCursor, out);
         return;
     }
 
     out += HIDE_CURSOR;
     out += AUTOWRAP_OFF;
-    if (fresh) out += CLEAR_ALL;
-    int pen = -1;  // the terminal's current attribute, -1 when not set by this frame
-    int curX = 0;
-    int curY = 0;
-    for (int y = 1; y <= SCREEN_ROWS; ++y) {
-        for (int x = 1; x <= SCREEN_COLS; ++x) {
-            int i = ((y - 1) * SCREEN_COLS + (x - 1)) * 2;
-            uint8_t c = screen.cells[i];
-            uint8_t a = screen.cells[i + 1];
-            if (!fresh && shown.cells[i] == c && shown.cells[i + 1] == a) continue;
-            Reach(out, curX, curY, x, y);
-            if (pen != a) {
-                RenderAttribute(pen, a, style, out);
-                pen = a;
-            }
-            AppendGlyph(out, c, style.utf8);
-            // With autowrap off the cursor stays in column 80 after writing there.
-            curX = x < SCREEN_COLS ? x + 1 : 0;
-        }
+    FrameWriter w{out, style, terminalRows >= rows, {PEN_DEFAULT, PEN_DEFAULT, 0}, 0, 0};
+    if (fresh) {
+        out += CLEAR_ALL;
+        w.curX = 1;
+        w.curY = 1;
+    }
+    for (int ty = 1; ty <= rows; ++ty) {
+        const int offset = (top + ty - 2) * ROW_BYTES;
+        WriteRow(w, screen.cells + offset, shown.cells + offset, fresh, ty);
     }
     std::memcpy(shown.cells, screen.cells, SCREEN_BYTES);
     shown.known = true;
+    shown.top = top;
+    shown.rows = rows;
 
-    out += RESET_COLOURS;
+    if (w.pen.fg != PEN_DEFAULT || w.pen.bg != PEN_DEFAULT || w.pen.blink != 0) out += RESET_COLOURS;
     out += AUTOWRAP_ON;
     if (wantCursor) {
-        MoveTo(out, screen.cursorX, screen.cursorY);
+        MoveTo(out, screen.cursorX, screen.cursorY - top + 1);
         out += SHOW_CURSOR;
     }
     shown.cursorShown = wantCursor;
     shown.cursorX = screen.cursorX;
     shown.cursorY = screen.cursorY;
+}
+
+void RenderCursorAtEnd(const TerminalFrame& shown, const PcScreen& screen, std::string& out) {
+    const int top = shown.top > 0 ? shown.top : 1;
+    const int rows = shown.rows > 0 ? shown.rows : SCREEN_ROWS;
+    int y = screen.cursorY - top + 1;
+    if (y < 1) y = 1;
+    if (y > rows) y = rows;
+    MoveTo(out, screen.cursorX, y);
+    out += SHOW_CURSOR;
 }
 
 void RenderSmallNotice(int cols, int rows, std::string& out) {
@@ -173,13 +380,11 @@ void RenderPlainText(const PcScreen& screen, const FrameStyle& style, int cols, 
     int width = cols < SCREEN_COLS ? cols : SCREEN_COLS;
     int lastRow = 0;
     for (int y = 1; y <= SCREEN_ROWS; ++y) {
-        for (int x = 1; x <= SCREEN_COLS; ++x) {
-            if (!IsBlank(screen.cells[((y - 1) * SCREEN_COLS + x - 1) * 2])) lastRow = y;
-        }
+        if (!RowBlank(screen, y)) lastRow = y;
     }
     if (lastRow > rows - 1) lastRow = rows - 1;
     for (int y = 1; y <= lastRow; ++y) {
-        const uint8_t* row = screen.cells + (y - 1) * SCREEN_COLS * 2;
+        const uint8_t* row = screen.cells + (y - 1) * ROW_BYTES;
         int end = width;
         while (end > 0 && IsBlank(row[(end - 1) * 2])) --end;
         for (int x = 0; x < end; ++x) AppendGlyph(out, row[x * 2], style.utf8);

@@ -10,34 +10,63 @@
 #include "machine/console.h"
 #include "machine/pc.h"
 
+/// How colours are sent to the terminal.
+enum ColourMode : uint8_t {
+    COLOURS_16,     ///< the 16 ANSI colours: the terminal's own palette decides the shades
+    COLOURS_256,    ///< the nearest entries of the 256-colour palette's fixed part
+    COLOURS_24BIT,  ///< the exact VGA palette
+};
+
 /// How the terminal is to be drawn on.
 struct FrameStyle {
-    bool trueColour;  ///< 24-bit colour is announced: the exact VGA palette; else 16 ANSI colours
-    bool utf8;        ///< the terminal takes UTF-8: real glyphs; else ASCII stand-ins
+    ColourMode colours;
+    bool utf8;  ///< the terminal takes UTF-8: real glyphs; else ASCII stand-ins
 };
+
+/// Rows of the terminal a frame needs: all 25, or 24 with one row of the screen left out.
+constexpr int FRAME_MIN_ROWS = SCREEN_ROWS - 1;
 
 /// What the terminal shows, as far as the renderer knows. Zero-initialised it knows nothing,
 /// and the next frame clears the terminal and paints every cell.
 struct TerminalFrame {
     bool known;                   ///< false: the terminal's content is unknown
+    int top;                      ///< the screen row shown on the terminal's first row
+    int rows;                     ///< screen rows shown: 25, or 24 on a terminal of 24 rows
     uint8_t cells[SCREEN_BYTES];  ///< character, attribute per cell, as last drawn
     bool cursorShown;             ///< the cursor was left visible (at cursorX, cursorY)
     int cursorX;                  ///< 1..80, where the visible cursor was left
-    int cursorY;                  ///< 1..25
+    int cursorY;                  ///< 1..25, screen row
 };
 
-/// Appends what brings the terminal from `shown` to `screen`, and updates `shown`. Nothing at
-/// all when neither the cells nor the visible cursor changed. Cells are drawn with autowrap
-/// off and the cursor hidden; afterwards autowrap is on, colours are reset and the cursor
-/// stands at the PC cursor, visible unless its shape is CURSOR_HIDDEN.
-void RenderFrame(TerminalFrame& shown, const PcScreen& screen, const FrameStyle& style, std::string& out);
+/// The screen row that a terminal of terminalRows rows shows on its first row. With 25 rows
+/// or more (or a size not known, 0) that is row 1. With 24 rows it is row 2, so that row 25
+/// with the footers and key hints stays, except when row 25 is all blank and row 1 is not
+/// (a message that starts at the top of a cleared screen): then row 1, and row 25 is left out.
+int FrameTopRow(const PcScreen& screen, int terminalRows);
+
+/// Appends what brings the terminal (terminalRows rows, 0 when not known) from `shown` to
+/// `screen`, and updates `shown`. Nothing at all when neither what the cells look like nor
+/// the visible cursor changed. Cells are drawn with autowrap off and the cursor hidden; runs
+/// of blank cells are erased (ECH) rather than written. Afterwards autowrap is on, colours
+/// are reset and the cursor stands at the PC cursor, visible unless its shape is
+/// CURSOR_HIDDEN or its row is not shown.
+void RenderFrame(TerminalFrame& shown, const PcScreen& screen, const FrameStyle& style, int terminalRows,
+                 std::string& out);
 
 /// Appends the colour change from attribute `from` to attribute `to` (SGR); from -1 means the
 /// terminal's colours are unknown, so every part is set.
 void RenderAttribute(int from, uint8_t to, const FrameStyle& style, std::string& out);
 
+/// Appends the cursor move to the PC cursor's place on the terminal as `shown` left it (a
+/// row outside the shown rows goes to the nearest shown one), and shows the cursor.
+void RenderCursorAtEnd(const TerminalFrame& shown, const PcScreen& screen, std::string& out);
+
+/// The 256-colour palette entry nearest to a PC colour (0..15). Only the fixed entries
+/// 16..255 are used: the first 16 are the terminal's own and may be set to anything.
+int Palette256Entry(int pcColour);
+
 /// Appends the notice shown instead of the screen on a terminal of cols x rows, smaller than
-/// 80x25: the terminal cleared, the message at the top left, the cursor hidden.
+/// 80x24: the terminal cleared, the message at the top left, the cursor hidden.
 void RenderSmallNotice(int cols, int rows, std::string& out);
 
 /// Appends the screen's text as plain lines for a terminal of cols x rows too small for the
