@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, only those that are missing.
 # Usage: scripts/deps.sh [build|test]
 set -euo pipefail
-want=(cmake ninja-build g++ pkg-config libpng-dev libfreetype-dev libcups2-dev)
+want=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libfreetype-dev libcups2-dev)
 if [ "${1:-build}" = test ]; then
   want+=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev tmux python3 cups cups-client valgrind
          dosbox nasm fonts-pc dpkg-dev file lintian)

@@ -649,10 +649,21 @@ TEST(RenderColours, The256ColourEntriesKeepTheVgaColoursApart) {
 
 TEST(RenderGlyphs, WithoutUtf8BoxesAndShadesBecomeAscii) {
     const std::pair<uint8_t, char> cases[] = {
-        {0xC9, '+'}, {0xCD, '-'}, {0xBA, '|'}, {0xC4, '-'}, {0xB3, '|'}, {0xDA, '+'}, {0xB0, '#'},
-        {0xB1, '#'}, {0xB2, '#'}, {0xDB, '#'}, {0x82, 'e'}, {0x00, ' '}, {0xFF, ' '}, {'A', 'A'},
+        {0xC9, '+'}, {0xCD, '-'}, {0xBA, '|'}, {0xC4, '-'}, {0xB3, '|'}, {0xDA, '+'}, {0xB0, '.'},
+        {0xB1, ':'}, {0xB2, '%'}, {0xDB, '#'}, {0xDC, '_'}, {0xDD, '['}, {0xDE, ']'}, {0xDF, '"'},
+        {0x82, 'e'}, {0x00, ' '}, {0xFF, ' '}, {'A', 'A'},
     };
     for (auto [pc, ascii] : cases) EXPECT_EQ(AsciiStandIn(pc), ascii) << int(pc);
+    // Shades, the full block and the half blocks: each its own stand-in, none a box's.
+    const uint8_t blocks[] = {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF};
+    for (uint8_t a : blocks) {
+        for (uint8_t b : blocks) {
+            if (a != b) {
+                EXPECT_NE(AsciiStandIn(a), AsciiStandIn(b)) << int(a) << " " << int(b);
+            }
+        }
+        for (uint8_t box : {0xC4, 0xB3, 0xC5}) EXPECT_NE(AsciiStandIn(a), AsciiStandIn(box)) << int(a);
+    }
     for (int c = 0; c < 256; ++c) {
         char a = AsciiStandIn(static_cast<uint8_t>(c));
         EXPECT_TRUE(a >= 0x20 && a < 0x7f) << c;

@@ -167,7 +167,10 @@ class Screens(TerminalTest):
         # shown again in a fresh terminal up to the end of the first frame.
         wait_until(lambda: b"\x1b[?7h" in term.recording(), what="the first frame")
         data = term.recording()
-        first = replay(data[:data.index(b"\x1b[?7h") + len(b"\x1b[?7h")])
+        # From the frame's start (it hides the cursor): the start-up questions before it would
+        # be answered by the replaying terminal, and their answers echoed there.
+        begin = data.index(b"\x1b[?25l")
+        first = replay(data[begin:data.index(b"\x1b[?7h") + len(b"\x1b[?7h")])
         wanted = [(0x20, 0x07)] * 2000
         for x0, y, text in ((40, 10, "A"), (31, 12, "TAMARIND PUBLISHING"), (35, 14, "production")):
             for i, ch in enumerate(text):
@@ -202,7 +205,7 @@ class Screens(TerminalTest):
         write_resource_set(self.dir, background_file(cells))
         term = self.term(env={"LC_ALL": "C"})
         screen = self.wait_for_cells(term, outside_window(), cells, ascii=True)
-        self.assertEqual(screen.row_text(1, 1, 6), "+-+|##")
+        self.assertEqual(screen.row_text(1, 1, 6), "+-+|#.")  # the full block, then a light shade
         self.assertTrue(all(c.char.isascii() for row in screen.rows for c in row))
 
 

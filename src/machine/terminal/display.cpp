@@ -1,17 +1,16 @@
 // The display: the one record of what the terminal shows.
 #include "machine/terminal/display.h"
 
-#include <langinfo.h>
-#include <strings.h>
-
-#include <clocale>
 #include <cstdlib>
 #include <string>
 
 #include "machine/console.h"
 #include "machine/pc.h"
+#include "machine/terminal/capabilities.h"
 #include "machine/terminal/frame.h"
 #include "machine/terminal/signals.h"
+#include "machine/terminal/startup.h"
+#include "machine/terminal/terminfo.h"
 #include "machine/terminal/tty.h"
 
 namespace {
@@ -23,25 +22,25 @@ struct Display {
     int rows;
     bool small;           ///< smaller than 80x24: the notice stands instead of the screen
     bool noticeShown;     ///< the notice for the current size is on the terminal
+    int askedCols;        ///< > 0: the window was asked to become askedCols x 25
+    bool windowChanged;   ///< it did: the end puts it back to askedCols x 24
 };
 Display display;
 
-bool TakesUtf8() {
-    // Only to learn the codeset: the program itself keeps the "C" locale for the rest.
-    const char* before = std::setlocale(LC_CTYPE, nullptr);
-    std::string keep = before != nullptr ? before : "C";
-    bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "") != nullptr) {
-        const char* codeset = nl_langinfo(CODESET);
-        utf8 = codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+// Keeps track of the window-size request: once the window is as asked, the undo is set for
+// every way out; once the user gives it another size, it is theirs, and nothing is undone.
+void FollowResizeRequest() {
+    if (display.askedCols <= 0) return;
+    const bool asAsked = display.cols == display.askedCols && display.rows == SCREEN_ROWS;
+    const bool stillAsBefore = display.cols == display.askedCols && display.rows == FRAME_MIN_ROWS;
+    if (asAsked && !display.windowChanged) {
+        display.windowChanged = true;
+        TtySetWindowUndo(WindowSizeRequest(display.askedCols, FRAME_MIN_ROWS));
+    } else if (!asAsked && !(stillAsBefore && !display.windowChanged)) {
+        display.askedCols = 0;
+        display.windowChanged = false;
+        TtySetWindowUndo("");
     }
-    std::setlocale(LC_CTYPE, keep.c_str());
-    return utf8;
-}
-
-bool TakesTrueColour() {
-    const char* colorterm = std::getenv("COLORTERM");
-    return colorterm != nullptr && (strcasecmp(colorterm, "truecolor") == 0 || strcasecmp(colorterm, "24bit") == 0);
 }
 
 void MeasureAndForget() {
@@ -52,6 +51,7 @@ void MeasureAndForget() {
     display.shown.known = false;
     display.shown.cursorShown = false;
     display.noticeShown = false;
+    FollowResizeRequest();
 }
 
 void Write(const std::string& out, bool hangUpOnFailure) {
@@ -61,16 +61,35 @@ void Write(const std::string& out, bool hangUpOnFailure) {
 
 }  // namespace
 
-void DisplayStart() {
+std::vector<uint8_t> DisplayStart() {
     display = Display{};
-    display.style.utf8 = TakesUtf8();
-    display.style.colours = TakesTrueColour() ? COLOURS_24BIT : COLOURS_16;
+    display.style.utf8 = LocaleTakesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    ColourFacts facts{std::getenv("COLORTERM"), std::getenv("TERM"), -1, false};
+    if (!AnnouncesRgb(facts.colorterm)) facts.terminfoColours = TerminfoColours(facts.term);
+    TtySize(display.cols, display.rows);
+    // One row short: ask for the missing row, where the terminal lets a program do that.
+    const bool oneRowShort = display.cols >= SCREEN_COLS && display.rows == FRAME_MIN_ROWS;
+    StartupAsk ask{WorthAskingForRgb(facts), oneRowShort ? display.cols : 0};
+    StartupReplies replies{};
+    if (ask.rgb || ask.resizeCols > 0) replies = StartupRoundTrip(ask);
+    facts.readsBackRgb = replies.readsBackRgb;
+    display.style.colours = ChooseColours(facts);
+    display.askedCols = ask.resizeCols;
     MeasureAndForget();
+    return replies.input;
 }
 
 void DisplayService() {
     SignalEvents events = SignalsTake();
-    if (events.resumed) TtyResume();
+    if (events.resumed) {
+        TtyResume();
+        // A stop put the window back as it was; ask again.
+        if (display.windowChanged) {
+            display.windowChanged = false;
+            TtySetWindowUndo("");
+            Write(WindowSizeRequest(display.askedCols, SCREEN_ROWS), true);
+        }
+    }
     if (events.resumed || events.resized) MeasureAndForget();
 }
 

@@ -1,9 +1,15 @@
 // The screen on the terminal: what it shows, and when it is drawn again in full.
 #pragma once
 
-/// Sets the display up on the opened terminal: colours and glyphs from the environment and
-/// locale, the terminal's size, its content unknown (the first frame clears it).
-void DisplayStart();
+#include <cstdint>
+#include <vector>
+
+/// Sets the display up on the opened terminal in raw mode: colours and glyphs from the
+/// environment, terminfo and one round trip with the terminal (which also asks a window of
+/// 24 rows for one more), the terminal's size, its content unknown (the first frame clears
+/// it). Returns the bytes the terminal sent meanwhile that were not replies: keys, for the
+/// keyboard.
+std::vector<uint8_t> DisplayStart();
 
 /// Takes the signal events: after a resume raw mode comes back; after a resume or a resize
 /// the next frame is drawn in full.
@@ -22,5 +28,6 @@ void DisplayForget();
 bool DisplaySmall();
 
 /// The last frame, for the end of the process: brought up to date, the cursor visible at the
-/// PC cursor. A terminal too small gets the screen's text as plain lines instead.
+/// PC cursor, the window's size put back if the display changed it. A terminal too small
+/// gets the screen's text as plain lines instead.
 void DisplayFinish();

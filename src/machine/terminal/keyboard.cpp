@@ -83,6 +83,12 @@ void Deliver() {
 
 void KeyboardTakeModes() { TtyAddMode(KEY_MODES_SET, KEY_MODES_UNDO); }
 
+void KeyboardTake(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return;
+    KeyDecodeBytes(keyboard.decoder, bytes.data(), static_cast<int>(bytes.size()), keyboard.held);
+    keyboard.lastByteNs = NowNs();
+}
+
 void KeyboardPoll() {
     Prepare();
     pollfd tty{TtyFd(), POLLIN, 0};

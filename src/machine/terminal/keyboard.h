@@ -1,6 +1,9 @@
 // Keys from the terminal into the PC's key queue.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 /// Registers the keyboard's terminal modes (application cursor keys and keypad, Alt as an Esc
 /// prefix) with the terminal, to be set while raw mode is on. Once, before raw mode.
 void KeyboardTakeModes();
@@ -24,3 +27,6 @@ enum KeyboardWake {
 /// Waits as KeyboardWait does, until the key queue holds a key, or until fd (ignored when
 /// negative) is ready for events, or timeoutMs have passed (never when negative).
 KeyboardWake KeyboardWaitFor(int fd, short events, int timeoutMs);
+
+/// Takes bytes the terminal sent that were read elsewhere (during start-up), as if read here.
+void KeyboardTake(const std::vector<uint8_t>& bytes);

@@ -58,6 +58,7 @@ void End() {
     // The calling shell's prompt starts on a line of its own, whatever the last message
     // ended with; the line end goes to the terminal, never into standard output.
     if (!DisplaySmall() && EndNeedsFreshLine(PcVideo())) TtyWrite("\r\n");
+    TtyUndoWindow();
     TtyRestoreModes();
     session.taken = false;
 }
@@ -81,7 +82,7 @@ bool Start() {
             }
             if (!problems.empty()) Report(problems);
             session.taken = true;
-            DisplayStart();
+            KeyboardTake(DisplayStart());
             std::atexit(End);
         }
     }

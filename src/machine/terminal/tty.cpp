@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -23,8 +24,8 @@ volatile sig_atomic_t rawOn = 0;    // raw mode is on: a signal must put the mod
 bool rawWanted = false;             // the program has the terminal, a stop apart
 
 // What a signal leaves on the screen: any escape sequence cut short is cancelled (CAN),
-// colours reset, autowrap on, then the modes undone, and the cursor visible on the line below
-// the 80x25 frame.
+// colours reset, autowrap on, then the modes undone, the cursor visible on the line below the
+// 80x25 frame, and the window's size put back.
 constexpr char SIGNAL_RESTORE_HEAD[] = "\x18\x1b[0m\x1b[?7h";
 constexpr char SIGNAL_RESTORE_TAIL[] = "\x1b[25;1H\r\n\x1b[?25h";
 
@@ -36,10 +37,12 @@ struct Modes {
     size_t setLength;
     char undo[MODE_BYTES];
     size_t undoLength;
-    char signalRestore[MODE_BYTES + sizeof SIGNAL_RESTORE_HEAD + sizeof SIGNAL_RESTORE_TAIL];
+    char window[TTY_WINDOW_UNDO_MAX];  ///< what puts the window's size back (TtySetWindowUndo)
+    size_t windowLength;
+    char signalRestore[MODE_BYTES + sizeof SIGNAL_RESTORE_HEAD + sizeof SIGNAL_RESTORE_TAIL + TTY_WINDOW_UNDO_MAX];
     size_t signalRestoreLength;
 };
-Modes modes = {{}, 0, {}, 0, {}, 0};
+Modes modes = {{}, 0, {}, 0, {}, 0, {}, 0};
 
 void Append(char* to, size_t& length, const char* bytes, size_t count) {
     std::memcpy(to + length, bytes, count);
@@ -51,6 +54,7 @@ void ComposeSignalRestore() {
     Append(modes.signalRestore, modes.signalRestoreLength, SIGNAL_RESTORE_HEAD, sizeof SIGNAL_RESTORE_HEAD - 1);
     Append(modes.signalRestore, modes.signalRestoreLength, modes.undo, modes.undoLength);
     Append(modes.signalRestore, modes.signalRestoreLength, SIGNAL_RESTORE_TAIL, sizeof SIGNAL_RESTORE_TAIL - 1);
+    Append(modes.signalRestore, modes.signalRestoreLength, modes.window, modes.windowLength);
 }
 
 // Writes every byte, retrying interrupted writes.
@@ -177,4 +181,22 @@ void TtyRestoreFromSignal() {
     (void)!write(tty, modes.signalRestore, modes.signalRestoreLength);
     tcsetattr(tty, TCSANOW, &saved);
     errno = savedErrno;
+}
+
+void TtySetWindowUndo(const std::string& bytes) {
+    SignalsBlocked blocked;
+    modes.windowLength = 0;
+    Append(modes.window, modes.windowLength, bytes.data(), std::min(bytes.size(), sizeof modes.window));
+    ComposeSignalRestore();
+}
+
+void TtyUndoWindow() {
+    std::string undo;
+    {
+        SignalsBlocked blocked;
+        undo.assign(modes.window, modes.windowLength);
+        modes.windowLength = 0;
+        ComposeSignalRestore();
+    }
+    if (!undo.empty() && tty >= 0) WriteAll(undo.data(), undo.size());
 }

@@ -36,3 +36,12 @@ void TtySize(int& cols, int& rows);
 /// foreground, resets the colours, turns autowrap on, undoes every mode of TtyAddMode, shows
 /// the cursor on a new line below the 80x25 frame and puts back the saved line modes.
 void TtyRestoreFromSignal();
+
+/// What puts the terminal's window back as it was (its size), when the program changed it:
+/// sent by a signal's restore, after the modes are undone, and by TtyUndoWindow. "" for none.
+/// At most TTY_WINDOW_UNDO_MAX bytes.
+void TtySetWindowUndo(const std::string& bytes);
+constexpr size_t TTY_WINDOW_UNDO_MAX = 32;
+/// Sends the window's undo, for the end of the program (not before an exec: the next program
+/// gets the window as it is), and forgets it.
+void TtyUndoWindow();

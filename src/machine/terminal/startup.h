@@ -1,0 +1,9 @@
+// The start-up round trip on the opened terminal.
+#pragma once
+
+#include "machine/terminal/startup_query.h"
+
+/// Sends the request for `ask` to the terminal (in raw mode) and waits, STARTUP_WAIT_MS at
+/// most, until the replies are in and, when a resize was asked, the window is resizeCols x 25.
+/// Returns the replies; their input holds whatever else the terminal sent meanwhile.
+StartupReplies StartupRoundTrip(const StartupAsk& ask);

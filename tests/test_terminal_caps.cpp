@@ -1,0 +1,130 @@
+// What the terminal can show, decided from the environment, terminfo and its answers; the
+// start-up request and the sorting of its replies.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "machine/terminal/capabilities.h"
+#include "machine/terminal/startup_query.h"
+#include "machine/terminal/terminfo.h"
+
+namespace {
+
+struct ColourCase {
+    const char* what;
+    const char* colorterm;
+    const char* term;
+    int terminfoColours;
+    bool readsBackRgb;
+    ColourMode colours;
+    bool worthAsking;
+};
+
+TEST(TerminalColours, TheBestColoursTheTerminalReallyHas) {
+    const ColourCase cases[] = {
+        {"COLORTERM=truecolor", "truecolor", "xterm-256color", 256, false, COLOURS_24BIT, false},
+        {"COLORTERM=24bit", "24bit", "xterm", 8, false, COLOURS_24BIT, false},
+        {"announced in capitals", "TRUECOLOR", "st-256color", 256, false, COLOURS_24BIT, false},
+        {"xterm reading the colour back", nullptr, "xterm", 8, true, COLOURS_24BIT, true},
+        {"terminfo of a direct-colour type", nullptr, "xterm-direct", 1 << 24, false, COLOURS_24BIT, false},
+        {"terminfo counts 256", nullptr, "xterm-256color", 256, false, COLOURS_256, true},
+        {"tmux's own type", nullptr, "tmux-256color", 256, false, COLOURS_256, true},
+        {"a 256color type without an entry", nullptr, "foo-256color", -1, false, COLOURS_256, true},
+        {"88 colours", nullptr, "rxvt-88color", 88, false, COLOURS_16, true},
+        {"xterm's 8", nullptr, "xterm", 8, false, COLOURS_16, true},
+        {"screen", nullptr, "screen", 8, false, COLOURS_16, true},
+        {"the Linux console", nullptr, "linux", 8, false, COLOURS_16, false},
+        {"a dumb terminal", nullptr, "dumb", -1, false, COLOURS_16, false},
+        {"TERM not set", nullptr, nullptr, -1, false, COLOURS_16, false},
+        {"COLORTERM that names no depth", "gnome-terminal", "xterm", 8, false, COLOURS_16, true},
+        {"COLORTERM empty", "", "xterm-256color", 256, false, COLOURS_256, true},
+    };
+    for (const ColourCase& c : cases) {
+        const ColourFacts facts{c.colorterm, c.term, c.terminfoColours, c.readsBackRgb};
+        EXPECT_EQ(ChooseColours(facts), c.colours) << c.what;
+        EXPECT_EQ(WorthAskingForRgb(facts), c.worthAsking) << c.what;
+    }
+}
+
+TEST(TerminalColours, TerminfoGivesTheColourCount) {
+    // Entries every Debian system has.
+    EXPECT_EQ(TerminfoColours("xterm-256color"), 256);
+    EXPECT_EQ(TerminfoColours("xterm"), 8);
+    EXPECT_EQ(TerminfoColours("linux"), 8);
+    EXPECT_EQ(TerminfoColours("no-such-terminal-type"), -1);
+    EXPECT_EQ(TerminfoColours(""), -1);
+    EXPECT_EQ(TerminfoColours(nullptr), -1);
+}
+
+TEST(TerminalCharacters, UnicodeWhereTheLocaleUsesUtf8) {
+    struct Case {
+        const char* lcAll;
+        const char* lcCtype;
+        const char* lang;
+        bool utf8;
+    } cases[] = {
+        {nullptr, nullptr, "en_US.UTF-8", true},
+        {nullptr, nullptr, "C.utf8", true},
+        {"C.UTF-8", nullptr, nullptr, true},
+        {nullptr, "de_DE.UTF-8@euro", "C", true},
+        {nullptr, "UTF-8", nullptr, true},  // the codeset alone
+        {"", "", "en_GB.UTF-8", true},      // empty values do not count
+        {"C", nullptr, "en_US.UTF-8", false},  // LC_ALL decides
+        {nullptr, "POSIX", "en_US.UTF-8", false},
+        {nullptr, nullptr, "en_US.ISO-8859-1", false},
+        {nullptr, nullptr, "de_DE@euro", false},
+        {nullptr, nullptr, "en_US.UTF-16", false},
+        {nullptr, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocaleTakesUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " " << (c.lang ? c.lang : "-");
+    }
+}
+
+TEST(StartupRequest, AsksOnlyWhatIsNeeded) {
+    EXPECT_EQ(StartupRequest({false, 0}), "");
+    EXPECT_EQ(StartupRequest({false, 80}), "\x1b[8;25;80t");
+    EXPECT_EQ(StartupRequest({false, 132}), "\x1b[8;25;132t");
+    // A 24-bit colour set, read back, the colours reset, then the device attributes, whose
+    // reply comes last.
+    EXPECT_EQ(StartupRequest({true, 0}), "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1b[c");
+    EXPECT_EQ(StartupRequest({true, 100}), "\x1b[8;25;100t\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1b[c");
+    EXPECT_EQ(WindowSizeRequest(80, 24), "\x1b[8;24;80t");
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+TEST(StartupRequest, RepliesAreSortedFromKeys) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool answered;
+        bool rgb;
+        std::string input;
+    } cases[] = {
+        {"xterm: colour space left empty", "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;18;21;22c", true, true, ""},
+        {"semicolons", "\x1bP1$r48;2;1;2;3m\x1b\\\x1b[?1;2c", true, true, ""},
+        {"a colour space given", "\x1bP1$r0;48:2:0:1:2:3m\x1b\\\x1b[?62c", true, true, ""},
+        {"the status the other way round", "\x1bP0$r48:2:1:2:3m\x1b\\\x1b[?62c", true, true, ""},
+        {"a palette entry instead", "\x1bP1$r0;48;5;16m\x1b\\\x1b[?1;2c", true, false, ""},
+        {"another colour", "\x1bP1$r0;48:2::3:2:1m\x1b\\\x1b[?1;2c", true, false, ""},
+        {"the colour as text colour", "\x1bP1$r38;2;1;2;3m\x1b\\\x1b[?1;2c", true, false, ""},
+        {"no report", "\x1bP0$r\x1b\\\x1b[?62;22c", true, false, ""},
+        {"device attributes alone", "\x1b[?6c", true, false, ""},
+        {"keys around the replies", "ab\x1bP1$r48:2:1:2:3m\x1b\\" "1\x1b[?6c\x1b[A", true, true, "ab1\x1b[A"},
+        {"a reply cut short", "x\x1bP1$r48;2;1;2", false, false, "x\x1bP1$r48;2;1;2"},
+        {"attributes cut short", "\x1b[?64;1", false, false, "\x1b[?64;1"},
+        {"an arrow key", "\x1b[B", false, false, "\x1b[B"},
+        {"nothing", "", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        StartupReplies r = ScanStartupReplies(Bytes(c.bytes));
+        EXPECT_EQ(r.answered, c.answered) << c.what;
+        EXPECT_EQ(r.readsBackRgb, c.rgb) << c.what;
+        EXPECT_EQ(std::string(r.input.begin(), r.input.end()), c.input) << c.what;
+    }
+}
+
+}  // namespace

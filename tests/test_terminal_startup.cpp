@@ -1,0 +1,266 @@
+// The terminal binding's start and end on a pseudo-terminal whose other side the test plays:
+// the window-size request and its undo, the colour question and its answers, keys typed
+// meanwhile. The program is the terminal probe, on the real terminal binding.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int WAIT_MS = 10000;  // generous: the machine may be busy
+
+int64_t NowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The probe on a pseudo-terminal of cols x rows, with TERM and COLORTERM as given
+// (nullptr: not set); everything it writes is collected in `out`.
+class Probe {
+public:
+    Probe(int cols, int rows, const char* term, const char* colorterm) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(cols);
+        size.ws_row = static_cast<unsigned short>(rows);
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) {
+            setenv("LC_ALL", "C.UTF-8", 1);
+            for (auto [name, value] : {std::pair{"TERM", term}, std::pair{"COLORTERM", colorterm}}) {
+                if (value != nullptr) {
+                    setenv(name, value, 1);
+                } else {
+                    unsetenv(name);
+                }
+            }
+            execl(TEXTSHELL_PROBE, TEXTSHELL_PROBE, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Probe() {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    bool Started() const { return pid_ > 0 && master_ >= 0; }
+
+    // Reads until `what` appears in the output at `from` or later; its position, or npos.
+    size_t ReadUntil(const std::string& what, size_t from = 0) {
+        const int64_t deadline = NowMs() + WAIT_MS;
+        for (;;) {
+            size_t at = out.find(what, from);
+            if (at != std::string::npos) return at;
+            if (!ReadSome(deadline)) return std::string::npos;
+        }
+    }
+
+    // Reads for `ms` milliseconds at least, whatever comes.
+    void ReadFor(int ms) {
+        const int64_t until = NowMs() + ms;
+        while (NowMs() < until && ReadSome(until)) {
+        }
+    }
+
+    void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+    void Resize(int cols, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(cols);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+    }
+
+    void Signal(int sig) { kill(pid_, sig); }
+
+    // Reads everything until the probe ends; its wait status.
+    int Finish() {
+        const int64_t deadline = NowMs() + WAIT_MS;
+        while (ReadSome(deadline)) {
+        }
+        int status = -1;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (NowMs() > deadline) {
+                ADD_FAILURE() << "the probe did not end";
+                kill(pid_, SIGKILL);
+            }
+            usleep(10000);
+        }
+        status_ = status;
+        return status_;
+    }
+
+    std::string out;
+
+private:
+    // Reads what is there within the deadline; false at the end of the output or the deadline.
+    bool ReadSome(int64_t deadline) {
+        const int64_t left = deadline - NowMs();
+        if (left <= 0) return false;
+        pollfd p{master_, POLLIN, 0};
+        int ready = poll(&p, 1, static_cast<int>(left));
+        if (ready < 0) return errno == EINTR;
+        if (ready == 0) return false;
+        char buf[4096];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return n < 0 && errno == EINTR;  // EIO: the probe closed its side
+        out.append(buf, static_cast<size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int status_ = -1;
+};
+
+constexpr char FRAME_END[] = "\x1b[?7h";  // autowrap back on: the end of every frame
+
+// True when one of the SGR sequences in out sets the parameters `sgr` together ("44",
+// "48;2;0;0;170").
+bool SetsColour(const std::string& out, const std::string& sgr) {
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        if ((";" + out.substr(at + 2, end - at - 2) + ";").find(";" + sgr + ";") != std::string::npos) return true;
+    }
+    return false;
+}
+
+struct ResizeCase {
+    const char* what;
+    int cols, rows;
+    bool requested;     ///< the probe asks for 25 rows
+    bool honoured;      ///< the test's terminal resizes as asked
+    int userCols;       ///< > 0: then the user gives the window this width and 30 rows
+    bool byTerminate;   ///< ended by SIGTERM rather than its key
+    bool undone;        ///< the end asks for the old size again
+};
+
+TEST(TerminalStartup, TheMissingRowIsAskedForAndGivenBackOnlyIfItCame) {
+    const ResizeCase cases[] = {
+        {"80x24, resized, ended by its key", 80, 24, true, true, 0, false, true},
+        {"80x24, resized, ended by a signal", 80, 24, true, true, 0, true, true},
+        {"100x24, resized", 100, 24, true, true, 0, false, true},
+        {"80x24, the request ignored", 80, 24, true, false, 0, false, false},
+        {"80x24, the request ignored, a signal", 80, 24, true, false, 0, true, false},
+        {"resized, then resized again by the user", 80, 24, true, true, 90, false, false},
+        {"80x25 asks nothing", 80, 25, false, false, 0, false, false},
+        {"80x23 is too small to ask", 80, 23, false, false, 0, true, false},  // keys wait there
+        {"79x24 is too narrow to ask", 79, 24, false, false, 0, true, false},
+    };
+    for (const ResizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe probe(c.cols, c.rows, "xterm-256color", "truecolor");
+        ASSERT_TRUE(probe.Started());
+        const std::string request = "\x1b[8;25;" + std::to_string(c.cols) + "t";
+        const std::string undo = "\x1b[8;24;" + std::to_string(c.cols) + "t";
+        // The probe's screen, or on a terminal too small the notice instead.
+        const bool small = c.rows < 24 || c.cols < 80;
+        size_t first = small ? probe.ReadUntil("too small") : probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE"));
+        ASSERT_NE(first, std::string::npos) << "nothing shown";
+        EXPECT_EQ(probe.out.find(request) != std::string::npos, c.requested);
+        if (c.requested) {
+            EXPECT_LT(probe.out.find(request), first);  // before the first frame
+        }
+        if (c.honoured) {
+            probe.Resize(c.cols, 25);
+            // The window as asked: the frame is drawn again in full.
+            ASSERT_NE(probe.ReadUntil("\x1b[2J", first), std::string::npos);
+            ASSERT_NE(probe.ReadUntil(FRAME_END, probe.out.rfind("\x1b[2J")), std::string::npos);
+        }
+        if (c.userCols > 0) {
+            probe.Resize(c.userCols, 30);
+            size_t clear = probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END) + 1);
+            ASSERT_NE(clear, std::string::npos);
+            ASSERT_NE(probe.ReadUntil(FRAME_END, clear), std::string::npos);
+        }
+        const size_t beforeEnd = probe.out.size();
+        if (c.byTerminate) {
+            probe.Signal(SIGTERM);
+        } else {
+            probe.Send("q");
+        }
+        int status = probe.Finish();
+        if (c.byTerminate) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        const std::string ending = probe.out.substr(beforeEnd);
+        EXPECT_EQ(ending.find(undo) != std::string::npos, c.undone) << testing::PrintToString(ending);
+        EXPECT_EQ(probe.out.find("\x1b[8;24;"), c.undone ? beforeEnd + ending.find(undo) : std::string::npos);
+    }
+}
+
+struct ColourCase {
+    const char* what;
+    const char* term;
+    const char* colorterm;
+    bool asked;           ///< the probe asks whether 24-bit colour shows
+    const char* answer;   ///< what the test's terminal answers (nullptr: nothing)
+    const char* blueBackground;  ///< how the first frame sets the probe's blue background
+};
+
+TEST(TerminalStartup, TheColoursFollowTheTerminalsAnswers) {
+    const ColourCase cases[] = {
+        {"xterm reads the colour back", "xterm", nullptr, true, "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2c", "48;2;0;0;170"},
+        {"xterm without 24-bit colour", "xterm", nullptr, true, "\x1bP1$r0;48;5;16m\x1b\\\x1b[?64;1;2c", "44"},
+        {"no report, only attributes", "xterm", nullptr, true, "\x1b[?62c", "44"},
+        {"no answer at all", "xterm", nullptr, true, nullptr, "44"},
+        {"256 colours by terminfo", "xterm-256color", nullptr, true, "\x1b[?62c", "48;5;19"},
+        {"announced: nothing asked", "xterm", "truecolor", false, nullptr, "48;2;0;0;170"},
+        {"the Linux console: nothing asked", "linux", nullptr, false, nullptr, "44"},
+    };
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe probe(80, 25, c.term, c.colorterm);
+        ASSERT_TRUE(probe.Started());
+        if (c.asked) {
+            ASSERT_NE(probe.ReadUntil("\x1b[c"), std::string::npos);
+            if (c.answer != nullptr) probe.Send(c.answer);
+        }
+        // The probe's own screen: blue, with its name on row 1.
+        size_t frame = probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE"));
+        ASSERT_NE(frame, std::string::npos);
+        EXPECT_EQ(probe.out.find("\x1bP$qm") != std::string::npos, c.asked);
+        EXPECT_TRUE(SetsColour(probe.out.substr(0, frame), c.blueBackground));
+        probe.Send("q");
+        probe.Finish();
+    }
+}
+
+TEST(TerminalStartup, KeysTypedDuringTheQuestionReachTheProgram) {
+    Probe probe(80, 25, "xterm", nullptr);
+    ASSERT_TRUE(probe.Started());
+    ASSERT_NE(probe.ReadUntil("\x1b[c"), std::string::npos);
+    // Keys, the replies, then more keys, all at once.
+    const size_t sent = probe.out.size();
+    probe.Send("ab\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2c" "7");
+    // The key list grows by "97 98 55"; unchanged blanks between the numbers are not written
+    // again, so the numbers are looked for one after another.
+    size_t at = sent;
+    for (const char* code : {"97", "98", "55"}) {
+        at = probe.ReadUntil(code, at);
+        ASSERT_NE(at, std::string::npos) << code << " in " << testing::PrintToString(probe.out.substr(sent));
+    }
+    probe.ReadFor(100);
+    // Nothing of the replies came through as keys: '1' (49), '$' (36), 'r' (114).
+    for (const char* code : {"49", "36", "114"}) EXPECT_EQ(probe.out.find(code, sent), std::string::npos) << code;
+    probe.Send("q");
+    probe.Finish();
+}
+
+}  // namespace
