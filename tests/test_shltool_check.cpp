@@ -351,6 +351,45 @@ TEST_F(CheckTest, DirectoriesItCannotList) {
     fs::permissions("set", fs::perms(0755));
 }
 
+// A document read page by page that begins with an empty line gets a note after the
+// problems; the exit status stays what the problems make it.
+TEST_F(CheckTest, NotesOnDocumentsThatBeginWithAnEmptyLine) {
+    const std::string note =
+        ":page 1:line 1: note: the text begins with an empty line, so page 1 opens one row lower than it shows "
+        "when PgUp comes back to it; start the text on the first line unless that is meant\n";
+    const std::string clean = "set: no problems in the 7 files of the resource set and the 2 programs it starts\n";
+    struct Case {
+        const char* what;
+        Changes changes;
+        std::string out;
+        int status;
+    } cases[] = {
+        {"CR LF first", {{"QUICK.SHL", "\r\nQuick start^EP\r\n"}},
+         "set/QUICK.SHL" + note + clean, 0},
+        {"a space and LF first, packed", {{"INSTRUCT.SHL", Packed(" \nOne\r\n^EP\r\nTwo^EP\r\n")}},
+         "set/INSTRUCT.SHL" + note + clean, 0},
+        {"after the problems of every file",
+         {{"MENU.SHL", "1. Play\r\n"}, {"PRODUCTS.SHL", "\r\nProducts^EP\r\n"}},
+         "set/MENU.SHL: no page end (^EP): the menu never waits for a choice, and the shell stops\n"
+         "set/PRODUCTS.SHL" + note + "set: 1 problem in 1 file\n", 1},
+        {"a bare LF is skipped nowhere", {{"QUICK.SHL", "\nQuick start^EP\r\n"}},
+         clean, 0},
+        {"the menu always opens at its start", {{"MENU.SHL", "\r\nMenu^EP\r\n"}},
+         clean, 0},
+        {"the order form is only printed", {{"ORDER.SHL", "\r\nOrder form^EP\r\n"}},
+         clean, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("set");
+        WriteCleanSet();
+        Apply(c.changes);
+        ToolRun run = Shltool("check set");
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
 TEST_F(CheckTest, UsageErrors) {
     WriteFile("FILE", "x");
     struct Case {

@@ -40,6 +40,9 @@ const char* const HELP =
     "executable, or a Windows program. ORDER.SHL is only printed, so its pages are not held\n"
     "to the window. Files are read as the shell reads them: a directory, FIFO or device\n"
     "under a resource's name is refused, never waited on.\n"
+    "After the problems come notes on what the shell does as it should but a writer seldom\n"
+    "means: a document read page by page that begins with an empty line. Notes leave the\n"
+    "exit status alone.\n"
     "Exit status: 0 clean; 1 problems found; 2 usage error, or DIR could not be searched.\n";
 
 constexpr size_t NAME_LIMIT = 8;
@@ -192,6 +195,13 @@ std::vector<Problem> CheckProgram(const FoundFile& found, const std::string& nam
                ": " + ShellStops(notFound, name));
 }
 
+/// One line of the report: FILE:page P:line L: message, or FILE: message.
+void Print(const std::string& shown, const Problem& p) {
+    std::cout << shown << ":";
+    if (p.line != 0) std::cout << "page " << p.page << ":line " << p.line << ":";
+    std::cout << " " << p.message << "\n";
+}
+
 std::string Plural(size_t n, const std::string& word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
@@ -213,20 +223,24 @@ int CommandCheck(const std::vector<std::string>& args) {
                   << "): its files are found by their exact names only, as the shell finds them there\n";
 
     size_t problems = 0, files = 0;
+    auto shownName = [&](const FoundFile& found, const std::string& name) {
+        return found.path.empty() ? (std::filesystem::path(dir) / name).string() : found.path;
+    };
     auto report = [&](const FoundFile& found, const std::string& name, const std::vector<Problem>& list) {
-        const std::string shown = found.path.empty() ? (std::filesystem::path(dir) / name).string() : found.path;
-        for (const auto& p : list) {
-            std::cout << shown << ":";
-            if (p.line != 0) std::cout << "page " << p.page << ":line " << p.line << ":";
-            std::cout << " " << p.message << "\n";
-        }
+        for (const auto& p : list) Print(shownName(found, name), p);
         problems += list.size();
         files += list.empty() ? 0 : 1;
     };
     std::string gameName;
+    std::vector<std::pair<std::string, Problem>> notes;
     for (int id = 0; id < RES_COUNT; ++id) {
         FoundFile found = FindLikeTheShell(dir, RESOURCE_NAMES[id]);
-        report(found, RESOURCE_NAMES[id], CheckFile(id, found, id == RES_NAME ? &gameName : nullptr));
+        std::string loaded;
+        report(found, RESOURCE_NAMES[id], CheckFile(id, found, &loaded));
+        if (id == RES_NAME) gameName = loaded;
+        if (IsDocument(id) && !loaded.empty()) {
+            for (auto& n : DocumentNotes(loaded, RoleOf(id))) notes.emplace_back(shownName(found, RESOURCE_NAMES[id]), std::move(n));
+        }
     }
     // The programs the shell hands over to. A faulty name is named above already.
     auto checkProgram = [&](const std::string& program, const char* notFound) {
@@ -235,6 +249,8 @@ int CommandCheck(const std::vector<std::string>& args) {
     };
     if (!gameName.empty() && CheckName(gameName).empty()) checkProgram(gameName + ".EXE", GAME_NOT_FOUND);
     checkProgram(VIEWER_PROGRAM, VIEWER_NOT_FOUND);
+    // Notes after the problems; they leave the exit status alone.
+    for (const auto& [shown, note] : notes) Print(shown, note);
     if (problems == 0) {
         std::cout << dir << ": no problems in the " << RES_COUNT << " files of the resource set and the 2 programs it starts\n";
         return EXIT_DONE;

@@ -42,6 +42,13 @@ Problem ProblemAt(const TextPlaces& places, size_t offset, std::string message);
 /// and whether presenting them ends the run. Problems in reading order.
 std::vector<Problem> CheckDocument(const std::string& loaded, DocumentRole role);
 
+/// Notes for a document's writer: things the shell does as it should that are seldom meant.
+/// A document read page by page whose text begins with an empty line (CR LF, or a space and
+/// LF) shows page 1 one row lower when it opens than when PgUp comes back to it, since the
+/// line-end rule skips such a line at a page turn but not at the start. loaded as checked by
+/// CheckDocument.
+std::vector<Problem> DocumentNotes(const std::string& loaded, DocumentRole role);
+
 /// Presents each page that the shell shows on the screen, headless, and names the first line of
 /// each that writes below the window's bottom row, or whose presenting ends the run. loaded
 /// holds at most 39 page ends; places are those of its text; codeBelow holds, per page, the

@@ -261,3 +261,11 @@ std::vector<Problem> CheckDocument(const std::string& loaded, DocumentRole role)
     });
     return problems;
 }
+
+std::vector<Problem> DocumentNotes(const std::string& loaded, DocumentRole role) {
+    if (role != ROLE_READ) return {};
+    if (loaded.compare(0, 2, "\r\n") != 0 && loaded.compare(0, 2, " \n") != 0) return {};
+    return {Problem{1, 1, 0,
+                    "note: the text begins with an empty line, so page 1 opens one row lower than it shows when "
+                    "PgUp comes back to it; start the text on the first line unless that is meant"}};
+}
