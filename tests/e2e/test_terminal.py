@@ -419,6 +419,61 @@ ENDING_SIGNALS = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGILL, s
                   signal.SIGRTMIN, signal.SIGRTMIN + 1, signal.SIGRTMAX]
 
 
+class Rows24(TerminalTest):
+    """On 80x24 (tmux does not grow a window when asked) the screen is shown without one row:
+    rows 2-25, or rows 1-24 when row 25 is blank and row 1 is not. Each screen is compared cell
+    by cell with the same program's screen in an 80x25 terminal."""
+
+    @staticmethod
+    def same_look(a, b):
+        # A blank cell shows only its background.
+        if a.char in " \xa0" and b.char in " \xa0":
+            return a.bg == b.bg
+        return a == b
+
+    def shows_rows(self, short, full, top):
+        """Waits until the 24-row terminal shows the 25-row one's rows top..top+23."""
+        reference = full.screen()
+        last = []
+
+        def matches(screen):
+            last[:] = ["(%d,%d): %r, want %r" % (x, y, screen.cell(x, y), reference.cell(x, y + top - 1))
+                       for y in range(1, 25) for x in range(1, 81)
+                       if not self.same_look(screen.cell(x, y), reference.cell(x, y + top - 1))]
+            return not last
+
+        try:
+            short.wait_for(matches)
+        except AssertionError:
+            self.fail("%d cells differ:\n%s" % (len(last), "\n".join(last[:10])))
+
+    def pair(self, cwd=DEMO):
+        return self.term(cwd=cwd), self.term(cwd=cwd, rows=24)
+
+    def test_menu_document_and_print_dialogue(self):
+        full, short = self.pair()
+        # Each key alone, once the screen before it is up (Esc with a key at once is Alt). The
+        # printing options have no footer: row 25 is blank, row 1 holds the background's title.
+        for key, shown, top in ((None, "Press number to select", 2), ("2", "Page 1 of", 2),
+                                ("Escape", "Press number to select", 2), ("4", "PRINTING OPTIONS", 1)):
+            with self.subTest(shown=shown):
+                for term in (full, short):
+                    if key:
+                        term.send_keys(key)
+                full.wait_for(shown)
+                self.shows_rows(short, full, top)
+                self.assertEqual(short.screen().height, 24)
+
+    def test_a_fatal_message_leaves_out_row_25(self):
+        full, short = self.pair(cwd=self.dir)  # an empty folder: the first file is missing
+        for term in (full, short):
+            self.assertEqual(term.wait_exit(), 0)
+        self.assertEqual(short.screen().row_text(1).rstrip(), "SHELL ERROR : Can't load file BKGND.SHL.")
+        self.shows_rows(short, full, 1)
+        self.assertEqual(short.cursor(), (1, 2, True))
+        self.assert_terminal_restored(short)
+
+
 class Signals(TerminalTest):
     """The probe on a pseudo-terminal of its own: every byte it writes, its line modes."""
 
