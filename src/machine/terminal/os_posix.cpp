@@ -39,4 +39,18 @@ bool OsSignalFromFault(const siginfo_t* info) {
     }
 }
 
-const int OS_EXTRA_ENDING_SIGNALS[] = {0};
+// Signals some systems add whose default action ends the process, where this one has them.
+const int OS_EXTRA_ENDING_SIGNALS[] = {
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+    0};
