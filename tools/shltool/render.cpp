@@ -113,7 +113,8 @@ bool ParseRequest(const std::vector<std::string>& args, Request& request, std::s
 std::string Numbered(const std::string& out, int page) {
     const size_t slash = out.find_last_of('/');
     const size_t dot = out.find_last_of('.');
-    const std::string number = "-" + std::to_string(page);
+    std::string number = "-";
+    number += std::to_string(page);
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
         return out + number;
     return out.substr(0, dot) + number + out.substr(dot);

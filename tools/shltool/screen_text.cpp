@@ -29,7 +29,10 @@ void AppendEscaped(std::string& out, const std::string& text) {
 
 /// The classes that colour a run of cells of one attribute.
 std::string Classes(uint8_t attribute) {
-    std::string classes = "f" + std::to_string(attribute & 0x0F) + " b" + std::to_string((attribute >> 4) & 0x07);
+    std::string classes = "f";
+    classes += std::to_string(attribute & 0x0F);
+    classes += " b";
+    classes += std::to_string((attribute >> 4) & 0x07);
     if (attribute & 0x80) classes += " k";
     return classes;
 }
