@@ -107,8 +107,10 @@ ShellFile ReadLikeTheShell(const std::string& path) {
         return file;
     }
     if (!S_ISREG(st.st_mode)) {
-        file.reason = S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO" : "not a plain file";
-        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) file.reason = "a device";
+        file.reason = S_ISDIR(st.st_mode)                          ? "a directory"
+                      : S_ISFIFO(st.st_mode)                       ? "a FIFO"
+                      : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                   : "not a plain file";
         close(fd);
         return file;
     }

@@ -1,6 +1,8 @@
 // The start-up request and its replies.
 #include "machine/terminal/startup_query.h"
 
+#include "machine/console.h"
+
 namespace {
 
 constexpr uint8_t ESC = 0x1b;
@@ -69,7 +71,7 @@ std::string WindowSizeRequest(int cols, int rows) {
 
 std::string StartupRequest(const StartupAsk& ask) {
     std::string out;
-    if (ask.resizeCols > 0) out += WindowSizeRequest(ask.resizeCols, 25);
+    if (ask.resizeCols > 0) out += WindowSizeRequest(ask.resizeCols, SCREEN_ROWS);
     if (ask.rgb) {
         out += "\x1b[";
         out += PROBE_RGB_SGR;
