@@ -6,12 +6,13 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
 
-# The ci presets: the default and sanitizer builds with their tests, warnings as errors.
+# The ci presets: the default and sanitizer builds with their tests, warnings as errors, each
+# in a folder of its own (build-ci, build-ci-sanitize), so that the demo's build/ stays as it is.
 cmake --preset ci >/dev/null
 cmake --build --preset ci
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build-ci --output-on-failure -j "$jobs"
 
 cmake --preset ci-sanitize >/dev/null
 cmake --build --preset ci-sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+  ctest --test-dir build-ci-sanitize --output-on-failure -j "$jobs"
