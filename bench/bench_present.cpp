@@ -32,10 +32,8 @@ struct Document {
         for (int i = 1; i <= pages; ++i) text += DocumentPage(i);
         bytes.assign(text.begin(), text.end());
         bytes.push_back(0);
-        state.text = bytes.data();
-        state.pages[0] = bytes.data();
         SetDocumentWindow(state);
-        IndexPages(&state);
+        PrepareDocument(state, bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
     std::vector<uint8_t> bytes;
     PresenterState state{};
@@ -51,7 +49,7 @@ std::string Background() {
 void BM_PresentPage(benchmark::State& bench) {
     HeadlessReset();
     std::string background = Background();
-    backgroundImage = reinterpret_cast<uint8_t*>(background.data());
+    SetUpPresenting(reinterpret_cast<uint8_t*>(background.data()));
     Document doc(1);
     for (auto _ : bench) {
         HeadlessScriptKeys({KEY_ENTER});
@@ -59,7 +57,7 @@ void BM_PresentPage(benchmark::State& bench) {
         benchmark::DoNotOptimize(TextPresenter(&doc.state, MODE_CONFIRM));
     }
     bench.SetItemsProcessed(bench.iterations());
-    backgroundImage = nullptr;
+    SetUpPresenting(nullptr);
 }
 BENCHMARK(BM_PresentPage);
 
@@ -69,7 +67,7 @@ void BM_TurnPages(benchmark::State& bench) {
     constexpr int PAGES = 39;
     HeadlessReset();
     std::string background = Background();
-    backgroundImage = reinterpret_cast<uint8_t*>(background.data());
+    SetUpPresenting(reinterpret_cast<uint8_t*>(background.data()));
     Document doc(PAGES);
     for (auto _ : bench) {
         for (int i = 1; i < PAGES; ++i) HeadlessScriptKeys({KEY_EXTENDED_PREFIX, SCAN_DOWN});
@@ -78,7 +76,7 @@ void BM_TurnPages(benchmark::State& bench) {
         benchmark::DoNotOptimize(TextPresenter(&doc.state, MODE_READ));
     }
     bench.SetItemsProcessed(bench.iterations() * PAGES);  // items: pages shown
-    backgroundImage = nullptr;
+    SetUpPresenting(nullptr);
 }
 BENCHMARK(BM_TurnPages);
 

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 13 || size > 70000) return 0;
     static std::vector<uint8_t> background(BACKGROUND_SIZE, 0x17);
     HeadlessReset();
-    backgroundImage = background.data();
-    recursing = 0;
+    SetUpPresenting(background.data());
 
     PresenterState state{};
     state.left = Signed16(data);
@@ -51,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const HeadlessExit&) {
     } catch (const HeadlessKeysExhausted&) {
     }
-    backgroundImage = nullptr;
+    SetUpPresenting(nullptr);
     return 0;
 }

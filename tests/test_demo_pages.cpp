@@ -44,9 +44,9 @@ class DemoPages : public ::testing::TestWithParam<DocCase> {
         HeadlessReset();
         // The image the page turns repaint from: all NUL on black.
         sentinel_.assign(BACKGROUND_SIZE, '\0');
-        backgroundImage = reinterpret_cast<uint8_t*>(sentinel_.data());
+        SetUpPresenting(reinterpret_cast<uint8_t*>(sentinel_.data()));
     }
-    void TearDown() override { backgroundImage = nullptr; }
+    void TearDown() override { SetUpPresenting(nullptr); }
     std::string sentinel_;
 };
 
@@ -59,11 +59,9 @@ TEST_P(DemoPages, EveryPageStaysInsideTheWindow) {
     ASSERT_GT(size, 1u);
     std::string file(reinterpret_cast<const char*>(block), size);
     std::vector<uint8_t> text(file.begin(), file.end());
-    text.back() = 0;  // as the shell does: the last byte is the end mark
     PresenterState doc{};
-    doc.text = doc.pages[0] = text.data();
     SetDocumentWindow(doc);
-    IndexPages(&doc);
+    PrepareDocument(doc, text.data(), size);
     ASSERT_GE(doc.numPages, 1);
 
     // Page down through the whole document, then Esc (or the single key of a one-page one).

@@ -212,10 +212,11 @@ TEST_F(Machine, FilesOpenByTheirDosNames) {
     EXPECT_EQ(FileRead(f, bytes, 8), 0);
     EXPECT_STREQ(bytes, "lower");
     FileClose(f);
-    lastFileErrno = 0;
+    ASSERT_EQ(lastFileErrno, 0);  // the reset cleared it, and no read has failed yet
     EXPECT_EQ(FileRead(f, bytes, 1), -1);  // closed
     EXPECT_EQ(lastFileErrno, EBADF);
     EXPECT_EQ(FileOpenRead("Both.Shl"), -1);
+    EXPECT_EQ(lastFileErrno, EBADF);  // a name that opens nothing is no read error
     EXPECT_EQ(HeadlessFileLookups(), (std::vector<std::string>{"MENU.SHL", "Both.Shl", "MENU.SHL", "Both.Shl"}));
 }
 

@@ -1,8 +1,14 @@
 // The menu loop driven headless: choices, documents, launches and their failures.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "machine/console.h"
 #include "machine/headless.h"
+#include "shell/document.h"
+#include "shell/shell_data.h"
 #include "support.h"
 
 namespace {
@@ -152,6 +158,34 @@ TEST_F(Menu, PrintChoiceReturnsToTheMenu) {
     RunEnd end = RunShell({});
     EXPECT_EQ(end.kind, RunEnd::EXECED);
     EXPECT_EQ(end.exec.path, "LOADSCN.EXE");
+}
+
+// A loaded document readied in the record its caller hands over, and in no other: the file's
+// last byte becomes the end mark, the line ends are rewritten and the pages indexed, while the
+// window and colours stay as the caller set them and the shell's own record is left alone.
+TEST(PrepareDocument, ReadiesTheRecordItIsHanded) {
+    const std::string file = "One\r\n^EP\r\nTwo^EP\r\n!";
+    std::vector<uint8_t> buffer(file.begin(), file.end());
+    const uint8_t* shellText = shellData.document.text;
+    const int shellPages = shellData.document.numPages;
+
+    PresenterState record{};
+    SetDocumentWindow(record);
+    record.backColor = COLOR_BLUE;
+    PrepareDocument(record, buffer.data(), static_cast<uint32_t>(buffer.size()));
+
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string("One \n^EP \nTwo^EP \n\0", 19));
+    EXPECT_EQ(record.text, buffer.data());
+    EXPECT_EQ(record.pages[0], buffer.data());
+    ASSERT_EQ(record.numPages, 2);
+    EXPECT_EQ(record.pages[1], buffer.data() + 8);   // right after the first ^EP
+    EXPECT_EQ(record.pages[2], buffer.data() + 16);  // and the second
+    EXPECT_EQ(record.left, DOC_LEFT);
+    EXPECT_EQ(record.right, DOC_RIGHT);
+    EXPECT_EQ(record.backColor, COLOR_BLUE);
+    EXPECT_EQ(record.textColor, DOC_TEXT_COLOR);
+    EXPECT_EQ(shellData.document.text, shellText);
+    EXPECT_EQ(shellData.document.numPages, shellPages);
 }
 
 }  // namespace

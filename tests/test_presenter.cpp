@@ -39,15 +39,11 @@ class Presenter : public ::testing::Test {
 protected:
     void SetUp() override {
         HeadlessReset();
-        recursing = 0;
         background = MakeBackground();
-        backgroundImage = reinterpret_cast<uint8_t*>(background.data());
+        SetUpPresenting(reinterpret_cast<uint8_t*>(background.data()));
         RestoreBackground();
     }
-    void TearDown() override {
-        backgroundImage = nullptr;
-        recursing = 0;
-    }
+    void TearDown() override { SetUpPresenting(nullptr); }
 
     /// Loads text as the driver does: its own buffer of exactly the text and the NUL, the
     /// standard window (5, 3, 75, 22), black on light grey, indexed.
@@ -412,6 +408,27 @@ TEST_F(Presenter, PageEndWhileRecursingIsFatal) {
     EXPECT_EQ(end.kind, RunEnd::EXITED);
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : Can't use ^EP when recursing!");
+}
+
+// A fatal end inside a footer leaves the flag on (the run would be over); setting up afresh,
+// as a tool does before its next document, turns it off and repaints from the new image.
+TEST_F(Presenter, SettingUpAfreshClearsTheFlagAndTakesTheNewBackground) {
+    recursing = 1;
+    ASSERT_EQ(Show("footer^EP", MODE_MENU).kind, RunEnd::EXITED);
+    ASSERT_EQ(recursing, 1);
+
+    HeadlessReset();
+    std::string other = MakeBackground('\xB0', 0x1F);
+    SetUpPresenting(reinterpret_cast<uint8_t*>(other.data()));
+    EXPECT_EQ(recursing, 0);
+    HeadlessScriptKeys({0, SCAN_PGDN, 27});
+    RunEnd end = Show("one\r\n^EP\r\ntwo\r\n^EP\r\n", MODE_READ);
+    ASSERT_EQ(end.kind, RunEnd::RETURNED) << HeadlessStdout();
+    // The page turn repainted row 1 from the new image; the second page and its line are shown.
+    EXPECT_EQ(HeadlessRowText(1), std::string(80, '\xB0'));
+    EXPECT_EQ(HeadlessAttr(1, 1), 0x1F);
+    EXPECT_EQ(HeadlessRowText(3, 6, 8), "two");
+    EXPECT_EQ(HeadlessRowText(25, 35, 45), "Page 2 of 2");
 }
 
 TEST_F(Presenter, RunsOfANestedCallGoToTheLastRow) {

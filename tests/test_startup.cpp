@@ -4,6 +4,7 @@
 #include "machine/console.h"
 #include "machine/headless.h"
 #include "present/background.h"
+#include "present/text_presenter.h"
 #include "shell/shell_data.h"
 #include "support.h"
 
@@ -156,9 +157,9 @@ TEST_F(Startup, RestoreBackgroundCopiesTheImageAfterTheHeader) {
     bg[8] = 0x4F;
     bg[7 + 3998] = 'Z';
     bg += "trailing bytes are not used";
-    backgroundImage = reinterpret_cast<uint8_t*>(bg.data());
+    SetUpPresenting(reinterpret_cast<uint8_t*>(bg.data()));
     RestoreBackground();
-    backgroundImage = nullptr;
+    SetUpPresenting(nullptr);
     EXPECT_EQ(HeadlessChar(1, 1), 'X');
     EXPECT_EQ(HeadlessAttr(1, 1), 0x4F);
     EXPECT_EQ(HeadlessChar(2, 1), 0xDB);

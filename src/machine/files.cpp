@@ -29,6 +29,8 @@ int32_t FileRead(int handle, void* buffer, uint32_t count) {
     return got;
 }
 
+void PcResetFiles() { lastFileErrno = 0; }
+
 uint32_t FileLength(int handle) { return HostFileLength(handle); }
 
 void FileClose(int handle) { HostFileClose(handle); }

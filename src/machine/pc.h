@@ -26,7 +26,8 @@ int PcQueuedKeys();
 void PcClearKeys();
 
 /// Puts the PC back to its power-on state: blank screen in 0x07, cursor at 1,1 and shown,
-/// attribute 0x07, no keys, empty far heap of the given capacity. For tests and tools.
+/// attribute 0x07, no keys, empty far heap of the given capacity, printer stream idle, no file
+/// error (lastFileErrno 0). The host's files are not part of it. For tests and tools.
 void PcReset(uint32_t farCapacity);
 
 /// The command line DOS builds from argv[1..]: the arguments that fit, in order. Each costs

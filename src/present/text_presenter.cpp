@@ -178,6 +178,11 @@ void ShowRun(Reading& r) {
 
 }  // namespace
 
+void SetUpPresenting(uint8_t* background) {
+    backgroundImage = background;
+    recursing = 0;
+}
+
 int TextPresenter(PresenterState* state, PresenterMode mode) {
     Reading r{};
     r.state = state;

@@ -21,6 +21,12 @@ enum PresenterMode : int {
 /// every call. A page end met while it is on is fatal.
 extern int16_t recursing;
 
+/// Sets up presenting afresh, as a run of the shell starts: background (a background file,
+/// header included; null while none has loaded) becomes the image that RestoreBackground and
+/// the page turns repaint from, and recursing is off. Tools and tests, which present many texts
+/// in one process, call it before each; the shell's driver at start-up.
+void SetUpPresenting(uint8_t* background);
+
 /// Shows the text of state (indexed by IndexPages) from pages[0] in its window and acts on the
 /// page end by mode; MODE_READ and MODE_PAUSE become MODE_READ when the text has more than one
 /// page, else MODE_PAUSE. Returns the mode's result, or 0 when the text stops at ^XX or at its

@@ -1,7 +1,5 @@
 #include "shell/document.h"
 
-#include "shell/shell_data.h"
-
 void SetDocumentWindow(PresenterState& record) {
     record.left = DOC_LEFT;
     record.top = DOC_TOP;
@@ -11,10 +9,9 @@ void SetDocumentWindow(PresenterState& record) {
     record.textColor = DOC_TEXT_COLOR;
 }
 
-void PrepareDocument(uint8_t* buffer, uint32_t size) {
-    PresenterState& doc = shellData.document;
-    doc.text = buffer;
-    doc.pages[0] = buffer;
+void PrepareDocument(PresenterState& record, uint8_t* buffer, uint32_t size) {
+    record.text = buffer;
+    record.pages[0] = buffer;
     buffer[size - 1] = 0;
-    IndexPages(&doc);
+    IndexPages(&record);
 }

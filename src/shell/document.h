@@ -17,6 +17,7 @@ constexpr int8_t DOC_BACK_COLOR = COLOR_LIGHTGRAY, DOC_TEXT_COLOR = COLOR_BLACK;
 /// Sets the record's window to the shell's, and its colours to the ones its screens start in.
 void SetDocumentWindow(PresenterState& record);
 
-/// Readies the document record to show or print a loaded document: the text starts at buffer,
-/// its last byte becomes the end-of-text NUL, and its pages are indexed.
-void PrepareDocument(uint8_t* buffer, uint32_t size);
+/// Readies record to show or print a loaded document: its text starts at buffer, the buffer's
+/// last byte (size - 1) becomes the end-of-text NUL, and its pages are indexed. The window and
+/// colours are left as they are.
+void PrepareDocument(PresenterState& record, uint8_t* buffer, uint32_t size);

@@ -22,7 +22,7 @@ namespace {
 constexpr int MENU_QUICK = 1, MENU_INSTRUCT = 2, MENU_PRODUCTS = 3, MENU_PRINT = 4, MENU_GAME = 5, MENU_QUIT = 6;
 
 void ShowDocument(ResourceId id) {
-    PrepareDocument(shellData.data[id], shellData.size[id]);
+    PrepareDocument(shellData.document, shellData.data[id], shellData.size[id]);
     RestoreBackground();
     // The colours are not set again: the document starts in the record's, as the menu left them.
     TextPresenter(&shellData.document, MODE_READ);
@@ -90,7 +90,7 @@ void MenuLoop() {
     for (;;) {
         shellData.document.backColor = DOC_BACK_COLOR;
         shellData.document.textColor = DOC_TEXT_COLOR;
-        PrepareDocument(shellData.data[RES_MENU], shellData.size[RES_MENU]);
+        PrepareDocument(shellData.document, shellData.data[RES_MENU], shellData.size[RES_MENU]);
         RestoreBackground();
         int choice = TextPresenter(&shellData.document, MODE_MENU);
         switch (choice) {

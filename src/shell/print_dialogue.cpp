@@ -72,7 +72,7 @@ int PrintJob(const ResourceId* documents, int count) {
     if (!PrinterJobBegin()) return PRINT_FAILED;
     int result = PRINT_DONE;
     for (int i = 0; i < count && result == PRINT_DONE; ++i) {
-        PrepareDocument(shellData.data[documents[i]], shellData.size[documents[i]]);
+        PrepareDocument(shellData.document, shellData.data[documents[i]], shellData.size[documents[i]]);
         result = TextPrinter(&shellData.document);
     }
     bool whole = PrinterJobEnd();

@@ -8,6 +8,7 @@
 #include "machine/console.h"
 #include "machine/system.h"
 #include "present/background.h"
+#include "present/text_presenter.h"
 #include "resource/bload.h"
 #include "shell/menu.h"
 #include "shell/shell_data.h"
@@ -76,7 +77,7 @@ int ShellMain(int argc, const char* const argv[]) {
     shellData = ShellData{};
     shellData.argc = argc;
     shellData.argv = argv;
-    backgroundImage = nullptr;
+    SetUpPresenting(nullptr);
     ShowTitleScreen();
     LoadResourceSet();
     BuildExecutableName();

@@ -84,7 +84,7 @@ TEST(DiskFiles, ClosedAndUnknownHandlesReadNothing) {
     char buffer[4];
     for (int h : {handle, -1, 12345}) {
         SCOPED_TRACE(h);
-        lastFileErrno = 0;
+        PcReset(FAR_HEAP_DEFAULT);  // no file error yet; the disk's files and handles stay
         EXPECT_EQ(FileRead(h, buffer, sizeof buffer), -1);
         EXPECT_EQ(lastFileErrno, EBADF);
         EXPECT_EQ(FileLength(h), 0u);

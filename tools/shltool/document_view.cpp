@@ -6,7 +6,6 @@
 #include "present/background.h"
 #include "present/text_presenter.h"
 #include "shell/document.h"
-#include "shell/shell_data.h"
 
 namespace {
 
@@ -23,17 +22,15 @@ PreparedDocument PrepareLikeTheShell(const std::string& loaded) {
     doc.text.assign(loaded.begin(), loaded.end());
     for (auto& page : doc.pages) page = 0;
     HeadlessReset(FAR_HEAP_DEFAULT);
-    shellData.document = PresenterState{};
-    SetDocumentWindow(shellData.document);
+    PresenterState record{};
+    SetDocumentWindow(record);
     try {
-        PrepareDocument(doc.text.data(), static_cast<uint32_t>(doc.text.size()));
-        doc.numPages = shellData.document.numPages;
-        for (int k = 0; k <= doc.numPages; ++k)
-            doc.pages[k] = static_cast<uint32_t>(shellData.document.pages[k] - doc.text.data());
+        PrepareDocument(record, doc.text.data(), static_cast<uint32_t>(doc.text.size()));
+        doc.numPages = record.numPages;
+        for (int k = 0; k <= doc.numPages; ++k) doc.pages[k] = static_cast<uint32_t>(record.pages[k] - doc.text.data());
     } catch (const HeadlessExit&) {
         doc.fatal = TrimmedStdout();
     }
-    shellData.document = PresenterState{};
     return doc;
 }
 
@@ -48,10 +45,10 @@ PresenterState DocumentRecord(PreparedDocument& doc) {
 
 DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& background, PresenterMode mode, int pageTurns) {
     HeadlessReset(FAR_HEAP_DEFAULT);
-    // RestoreBackground reads the shell's global image; it points at this copy for the call only.
+    // The page turns repaint from this copy, for the call only.
     std::vector<uint8_t> image(background);
     image.resize(BACKGROUND_SIZE, 0);
-    backgroundImage = image.data();
+    SetUpPresenting(image.data());
     for (int turn = 0; turn < pageTurns; ++turn) HeadlessScriptKeys({KEY_EXTENDED_PREFIX, SCAN_PGDN});
 
     DocumentView view{};
@@ -65,9 +62,7 @@ DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& ba
         view.end = VIEW_FATAL;
         view.message = TrimmedStdout();
     }
-    // A fatal end inside a footer would leave the flag on; the next view starts clean.
-    recursing = 0;
-    backgroundImage = nullptr;
+    SetUpPresenting(nullptr);  // the copy goes with this call
     view.turnsLeft = (HeadlessScriptLeft() + 1) / 2;
     for (int y = 1; y <= SCREEN_ROWS; ++y)
         for (int x = 1; x <= SCREEN_COLS; ++x) {
