@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.top = Signed16(data + 2);
     state.right = Signed16(data + 4);
     state.bottom = Signed16(data + 6);
-    state.backColor = static_cast<int8_t>(data[8]);
-    state.textColor = static_cast<int8_t>(data[9]);
+    state.backColor = static_cast<PcColor>(data[8]);
+    state.textColor = static_cast<PcColor>(data[9]);
     auto mode = static_cast<PresenterMode>(data[10] % 8);  // the six modes and two unknown values
     size_t keys = data[11];
     size_t at = 12;

@@ -17,8 +17,8 @@ protected:
 };
 
 TEST_F(Machine, ConPrintWritesAtCursorInCurrentAttribute) {
-    ConSetTextColor(14);
-    ConSetBackColor(4);
+    ConSetTextColor(COLOR_YELLOW);
+    ConSetBackColor(COLOR_RED);
     ConGotoXY(10, 3);
     ConPrint("Page %d of %d", 2, 5);
     EXPECT_EQ(HeadlessRowText(3, 10, 20), "Page 2 of 5");
@@ -29,11 +29,11 @@ TEST_F(Machine, ConPrintWritesAtCursorInCurrentAttribute) {
 
 TEST_F(Machine, ColourSettersKeepTheOtherHalf) {
     ConSetAttr(0x71);
-    ConSetTextColor(0x8C);  // blink + light red
+    ConSetTextColor(static_cast<PcColor>(0x80 | COLOR_LIGHTRED));  // blinking
     EXPECT_EQ(PcAttribute(), 0xFC);
-    ConSetBackColor(12);  // only the low three bits count
+    ConSetBackColor(COLOR_LIGHTRED);  // only the low three bits count
     EXPECT_EQ(PcAttribute(), 0xCC);
-    ConSetTextColor(2);
+    ConSetTextColor(COLOR_GREEN);
     EXPECT_EQ(PcAttribute(), 0x42);
 }
 

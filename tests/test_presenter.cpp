@@ -57,8 +57,8 @@ protected:
         state.top = 3;
         state.right = 75;
         state.bottom = 22;
-        state.backColor = 7;
-        state.textColor = 0;
+        state.backColor = COLOR_LIGHTGRAY;
+        state.textColor = COLOR_BLACK;
         IndexPages(&state);
     }
     RunEnd Present(PresenterMode mode) {

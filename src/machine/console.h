@@ -10,8 +10,10 @@ constexpr int SCREEN_COLS = 80;
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_BYTES = SCREEN_COLS * SCREEN_ROWS * 2;  // 4000: character, attribute per cell
 
-/// The 16 text colours. A background takes the first eight only.
-enum PcColor {
+/// The 16 text colours. A background takes the first eight only. A byte wide, so that a colour
+/// byte read from a text or a file, whatever its value, is a PcColor (the setters below say
+/// which of its bits count).
+enum PcColor : uint8_t {
     COLOR_BLACK,
     COLOR_BLUE,
     COLOR_GREEN,
@@ -41,10 +43,10 @@ constexpr int CURSOR_NORMAL = 2;
 void ConSetTextMode();
 /// Blanks every cell in the current attribute and puts the cursor at 1,1.
 void ConClear();
-/// Text colour = colour & 15, blink = colour & 128; the background is kept.
-void ConSetTextColor(int colour);
-/// Background = colour & 7; text colour and blink are kept.
-void ConSetBackColor(int colour);
+/// Text colour = color & 15, blink = color & 128; the background is kept.
+void ConSetTextColor(PcColor color);
+/// Background = color & 7; text colour and blink are kept.
+void ConSetBackColor(PcColor color);
 /// Sets the whole current attribute byte.
 void ConSetAttr(int attribute);
 /// Moves the cursor to column x, row y (1-based). Off-screen positions are ignored.

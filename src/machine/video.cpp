@@ -61,12 +61,12 @@ void ConClear() {
     screen.cursorY = 1;
 }
 
-void ConSetTextColor(int colour) {
-    attribute = static_cast<uint8_t>((attribute & 0x70) | (colour & 0x8F));
+void ConSetTextColor(PcColor color) {
+    attribute = static_cast<uint8_t>((attribute & 0x70) | (color & 0x8F));
 }
 
-void ConSetBackColor(int colour) {
-    attribute = static_cast<uint8_t>((attribute & 0x8F) | ((colour & 7) << 4));
+void ConSetBackColor(PcColor color) {
+    attribute = static_cast<uint8_t>((attribute & 0x8F) | ((color & 7) << 4));
 }
 
 void ConSetAttr(int attr) { attribute = static_cast<uint8_t>(attr); }

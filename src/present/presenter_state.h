@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "machine/console.h"
+
 constexpr int PRESENTER_PAGES = 40;  // entry 0 for the text's start, up to 39 page ends
 
 /// One text and the window it is shown in. The record owns nothing: the text belongs to the
@@ -18,7 +20,7 @@ struct PresenterState {
                                       ///< reach; top is the row of each page's first line;
                                       ///< bottom is only handed on to the footer line
     int8_t numPages;                  ///< number of ^EP codes, 0..39
-    int8_t backColor, textColor;      ///< colours (0..15) set at the start and after footers
+    PcColor backColor, textColor;     ///< colours (0..15) set at the start and after footers
 };
 
 /// Rewrites every CR LF pair of the NUL-ended text at pages[0] into a space and LF, for good,

@@ -27,7 +27,7 @@ struct Reading {
     int row;                 ///< current row
     int page;                ///< the page shown, from 0
     int lastPage;            ///< number of the last page
-    int backColor;           ///< the background last set by ^BG; handed on to the footer
+    PcColor backColor;       ///< the background last set by ^BG; handed on to the footer
     bool running;            ///< cleared by ^XX, the text's NUL and the page ends that return
     int result;              ///< what the call returns once running is off
     int left, top, right, bottom;  ///< the window, read once at the start
@@ -53,7 +53,7 @@ void DrawFooter(const Reading& r, const char* footer) {
     line.top = static_cast<int16_t>(r.bottom);
     line.right = static_cast<int16_t>(r.right);
     line.bottom = static_cast<int16_t>(r.bottom);
-    line.backColor = static_cast<int8_t>(r.backColor);
+    line.backColor = r.backColor;
     line.textColor = r.state->textColor;
     recursing = 1;
     TextPresenter(&line, MODE_MENU);
@@ -138,11 +138,11 @@ void ReadCodeAt(Reading& r) {
         CentreLine(r.at, r.left, r.right);
         break;
     case CODE_BG:
-        r.backColor = code.arg;
-        ConSetBackColor(code.arg);
+        r.backColor = static_cast<PcColor>(code.arg);  // one hex digit: 0..15
+        ConSetBackColor(r.backColor);
         break;
     case CODE_FG:
-        ConSetTextColor(code.arg);
+        ConSetTextColor(static_cast<PcColor>(code.arg));
         break;
     case CODE_GX:
         r.at.col = code.arg;

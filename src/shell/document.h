@@ -12,7 +12,7 @@
 /// the footer line.
 constexpr int16_t DOC_LEFT = 5, DOC_TOP = 3, DOC_RIGHT = 75, DOC_BOTTOM = 22;
 /// The colours the menu and the dialogue screens start in: black on light grey.
-constexpr int8_t DOC_BACK_COLOR = COLOR_LIGHTGRAY, DOC_TEXT_COLOR = COLOR_BLACK;
+constexpr PcColor DOC_BACK_COLOR = COLOR_LIGHTGRAY, DOC_TEXT_COLOR = COLOR_BLACK;
 
 /// Sets the record's window to the shell's, and its colours to the ones its screens start in.
 void SetDocumentWindow(PresenterState& record);
