@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "machine/pc.h"
+#include "machine/reset.h"
 #include "machine/system.h"
 
 namespace {

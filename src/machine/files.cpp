@@ -5,6 +5,7 @@
 #include "machine/dos_names.h"
 #include "machine/host.h"
 #include "machine/pc.h"
+#include "machine/reset.h"
 #include "machine/system.h"
 
 int lastFileErrno = 0;

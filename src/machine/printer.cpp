@@ -8,6 +8,7 @@
 
 #include "machine/format.h"
 #include "machine/host.h"
+#include "machine/reset.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
-#include "machine/pc.h"
+#include "machine/reset.h"
 
-void PcResetVideo();
-void PcResetFarHeap(uint32_t capacity);
-void PcResetPrinter();
-void PcResetFiles();
+#include "machine/pc.h"
 
 void PcReset(uint32_t farCapacity) {
     PcResetVideo();

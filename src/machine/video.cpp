@@ -6,6 +6,7 @@
 #include "machine/format.h"
 #include "machine/host.h"
 #include "machine/pc.h"
+#include "machine/reset.h"
 
 namespace {
 

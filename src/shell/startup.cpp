@@ -12,6 +12,7 @@
 #include "resource/bload.h"
 #include "shell/menu.h"
 #include "shell/shell_data.h"
+#include "shell/version.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ int ShellMain(int argc, const char* const argv[]) {
     if (strcasecmp(first, "/VER") == 0) {
         ConClear();
         PrintBanner();
-        StdPrint("Version %s\n", "1.16 [QA 0]");
+        StdPrint("Version %s\n", SHELL_VERSION);
         return 0;
     }
     if (strcasecmp(first, "/?") == 0) {

@@ -42,6 +42,18 @@ expected=$'Tamarind Text Shell Program\r\nWritten by the textshell developers.\r
 got=$("$root/usr/bin/textshell" /VER </dev/null; echo x)
 [ "${got%x}" = "$expected" ] || fail "textshell /VER printed: ${got%x}"
 
+# The release is defined once, as the project's version: the package, its changelog's top
+# entry, both manual pages' titles and the shell's /VER line all carry it.
+version=$(dpkg-deb -f "$deb" Version)
+changelog=$(zcat "$root/usr/share/doc/textshell/changelog.gz")
+top=${changelog%%$'\n'*}
+[[ $top == "textshell ($version) "* ]] || fail "the changelog's top entry is not for $version: $top"
+for page in textshell shltool; do
+  title=$(zcat "$root/usr/share/man/man1/$page.1.gz" | grep '^\.TH')
+  [[ $title == *"\"textshell $version\""* ]] || fail "$page.1 is not titled for $version: $title"
+done
+grep -q "^Version $version \[QA " <<<"${got%x}" || fail "textshell /VER does not name $version"
+
 help=$("$root/usr/bin/shltool" --help)
 grep -q '^usage: shltool COMMAND ARGS' <<<"$help" || fail "shltool --help printed: $help"
 
