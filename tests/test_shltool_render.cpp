@@ -278,7 +278,8 @@ Picture ReadPng(const std::string& path) {
     return picture;
 }
 
-/// A glyph of the IBM VGA ROM font: 16 rows, bit 7 the leftmost dot.
+/// A glyph of the IBM VGA ROM font, as fonts-pc's Px_IBM_VGA8 (CC-BY-SA-4.0) draws it: 16 rows,
+/// bit 7 the leftmost dot.
 struct KnownGlyph {
     uint8_t character;
     uint8_t attribute;

@@ -37,6 +37,11 @@ for f in usr/bin/textshell usr/bin/shltool usr/share/man/man1/textshell.1.gz usr
   [ -e "$root/$f" ] || fail "the package lacks /$f"
 done
 [ ! -e "$root/usr/bin/START" ] || fail "the shell is installed as START, not textshell"
+# The licence goes with the package: the MIT (Expat) terms, whole, and whose copyright it is.
+copyright=$root/usr/share/doc/textshell/copyright
+grep -q '^License: Expat$' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+grep -q '^Copyright: 2026 the textshell developers$' "$copyright" || fail "the copyright file names no holder"
+grep -q 'THE SOFTWARE IS PROVIDED "AS IS"' "$copyright" || fail "the copyright file lacks the licence's text"
 
 expected=$'Tamarind Text Shell Program\r\nWritten by the textshell developers.\r\nCopyright (c) Tamarind Publishing. All rights reserved.\r\n\r\nVersion 1.16 [QA 0]\r\n'
 got=$("$root/usr/bin/textshell" /VER </dev/null; echo x)

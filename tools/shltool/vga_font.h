@@ -1,4 +1,5 @@
-// The IBM VGA 8x16 text-mode glyphs, rasterised from the pixel font of the fonts-pc package.
+// The IBM VGA 8x16 text-mode glyphs, rasterised from the pixel font of the fonts-pc package,
+// read when it runs. The font is that package's, under CC-BY-SA-4.0, not part of this project.
 #pragma once
 
 #include <cstdint>
