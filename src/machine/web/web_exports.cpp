@@ -1,6 +1,7 @@
 // What the page calls in the program: keys, the files of a set dropped on it, and the tables it
 // draws and writes text with.
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* WebKeyBytes() { return lastKeys.data(); }
 EMSCRIPTEN_KEEPALIVE void WebPutFile(const char* name, const uint8_t* bytes, uint32_t size) {
     MemoryFilePut(name, std::string(reinterpret_cast<const char*>(bytes), size));
 }
+
+/// Bytes of the heap in use (malloc's), for the benchmark's memory figure.
+EMSCRIPTEN_KEEPALIVE size_t WebHeapInUse() { return mallinfo().uordblks; }
 
 /// The glyphs the page draws the cells with (WEB_GLYPHS).
 EMSCRIPTEN_KEEPALIVE const uint16_t* WebGlyphs() { return WEB_GLYPHS; }

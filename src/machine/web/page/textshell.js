@@ -36,7 +36,8 @@ const textshell = {
   endings: [],       // each end's exit code
   paintTimes: [],    // for each frame, when it was on the screen (performance.now())
   keyToFrame: [],    // for each key that changed the screen, ms from the key press to the frame shown
-  heapBytes: 0,      // the program's memory
+  heapBytes: 0,      // the program's memory, and the part of it its heap uses
+  heapInUse: 0,
   cells: () => Array.from(screen.cells),
   cursor: () => ({ ...screen.cursor }),
   rowText: (row) => screen.rowText(row - 1),
@@ -103,6 +104,7 @@ function pageFor(run) {
         setState(run, 'waiting');
         ++textshell.waits;
         textshell.heapBytes = run.module.HEAPU8.length;
+        textshell.heapInUse = run.module._WebHeapInUse();
         screen.announce();
       });
     },
