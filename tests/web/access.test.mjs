@@ -1,21 +1,12 @@
 // Text that is text: the screen's characters are in the accessibility tree, selectable, found
 // by the browser's find; each new page is announced politely, a key that changes nothing is
 // not. On a touch screen the screen fits the width and the touch keys work.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { KnownDevices } from 'puppeteer-core';
-import { DEMO, MENU, launchBrowser, openShell, press, settle, site } from './harness.mjs';
+import { DEMO, MENU, openShell, press, settle, sharedForTests } from './harness.mjs';
 
-let browser;
-let server;
-before(async () => {
-  browser = await launchBrowser();
-  server = await site(['/', DEMO]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = sharedForTests(['/', DEMO]);
 
 function names(node, into = []) {
   if (node.name) into.push(node.name);
@@ -29,7 +20,7 @@ async function announcements(page) {
 
 describe('the screen as text', () => {
   it('is in the accessibility tree, and new pages are announced politely, once each', async () => {
-    const page = await openShell(browser, server.url);
+    const page = await openShell(shared.browser, shared.server.url);
     await page.evaluate(() => {
       window.announced = 0;
       new MutationObserver(() => { ++window.announced; })
@@ -59,7 +50,7 @@ describe('the screen as text', () => {
   });
 
   it('is found by the browser\'s find, and selected and copied like any text', async () => {
-    const page = await openShell(browser, server.url);
+    const page = await openShell(shared.browser, shared.server.url);
     await press(page, 'Digit2');
     assert.equal(await page.evaluate(() => window.find('The Night of Lanterns', true)), true);
     assert.equal(await page.evaluate(() => window.find('THE COURTYARD', true)), false, 'page 2 is not on the screen');
@@ -88,9 +79,9 @@ describe('the screen as text', () => {
 
 describe('a touch screen', () => {
   it('shows the touch keys under a screen as wide as the window, and they work', async () => {
-    const page = await browser.newPage();
+    const page = await shared.browser.newPage();
     await page.emulate(KnownDevices['iPhone 13']);
-    await page.goto(server.url);
+    await page.goto(shared.server.url);
     await settle(page);
     assert.equal(await page.$eval('#touch-keys', (row) => row.hidden), false);
     const labels = await page.$$eval('#touch-keys button', (all) => all.map((b) => b.textContent));

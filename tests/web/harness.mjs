@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../../scripts/serve-web.mjs';
 
@@ -32,6 +33,26 @@ export function launchBrowser() {
   const args = ['--force-color-profile=srgb', '--hide-scrollbars', '--font-render-hinting=none'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
+}
+
+/// For a test file: Chromium, a site serving the page and the mounts (as site() takes them),
+/// and a scratch folder, set up before its tests and taken down after them. The returned
+/// object's browser, server and dir are there once the tests run.
+export function sharedForTests(...mounts) {
+  const shared = {};
+  let work;
+  before(async () => {
+    shared.browser = await launchBrowser();
+    shared.server = await site(...mounts);
+    work = await scratch();
+    shared.dir = work.dir;
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+    await work?.remove();
+  });
+  return shared;
 }
 
 /// A scratch folder, removed by the returned function.

@@ -1,19 +1,10 @@
 // Every key of the page's table, typed as a browser sends it, gives the PC's key bytes, and the
 // page takes it from the browser (no scrolling, no find bar) only while the screen has focus.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { DEMO, MENU, launchBrowser, openShell, press, settle, site } from './harness.mjs';
+import { DEMO, MENU, openShell, press, settle, sharedForTests } from './harness.mjs';
 
-let browser;
-let server;
-before(async () => {
-  browser = await launchBrowser();
-  server = await site(['/', DEMO]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = sharedForTests(['/', DEMO]);
 
 const ext = (scan) => [0, scan];
 
@@ -68,7 +59,7 @@ async function typeRaw(page, event) {
 }
 
 async function menuPage() {
-  const page = await openShell(browser, server.url);
+  const page = await openShell(shared.browser, shared.server.url);
   // Registered after the page's own listener on the screen, so it sees what that one did.
   await page.evaluate(() => document.getElementById('screen').addEventListener('keydown', (event) => {
     window.lastKeyPrevented = event.defaultPrevented;

@@ -1,30 +1,21 @@
 // The page's screen, pixel for pixel: a screenshot of it at scale 1 is shltool render --png of
 // the same cells; larger windows get whole multiples of the device's pixels; blinking text and
 // the cursor as the VGA shows them.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { PNG } from 'pngjs';
-import { DEMO, SHLTOOL, copyDemo, launchBrowser, openShell, press, scratch, site } from './harness.mjs';
+import { DEMO, SHLTOOL, copyDemo, openShell, press, sharedForTests, site } from './harness.mjs';
 
 const run = promisify(execFile);
-let browser;
-let work;
-before(async () => {
-  browser = await launchBrowser();
-  work = await scratch();
-});
-after(async () => {
-  await browser?.close();
-  await work?.remove();
-});
+const shared = sharedForTests(['/', DEMO]);
 
 /// shltool render --png of a page of document (in folder, over its BKGND.SHL), decoded.
 async function render(folder, document, options, name) {
-  const out = path.join(work.dir, `${name}.png`);
+  const out = path.join(shared.dir, `${name}.png`);
   await run(SHLTOOL, ['render', path.join(folder, document), ...options, '--png', out]);
   return PNG.sync.read(await readFile(out));
 }
@@ -54,12 +45,8 @@ function assertSameImage(actual, expected, scale, what) {
 }
 
 describe('the screen at scale 1', () => {
-  let server;
-  before(async () => { server = await site(['/', DEMO]); });
-  after(async () => { await server.close(); });
-
   it('is shltool render --png of the menu and of document pages, pixel for pixel', async () => {
-    const page = await openShell(browser, server.url);
+    const page = await openShell(shared.browser, shared.server.url);
     await page.evaluate(() => textshell.freezeBlink(true, false));
     assertSameImage(await screenshot(page), await render(DEMO, 'MENU.SHL', [], 'menu'), 1, 'the menu');
     await press(page, '2');
@@ -78,7 +65,7 @@ describe('the screen at scale 1', () => {
       [{ width: 1600, height: 1000 }, 2],
       [{ width: 1000, height: 700, deviceScaleFactor: 1.25 }, 1],
     ]) {
-      const page = await openShell(browser, server.url, { viewport });
+      const page = await openShell(shared.browser, shared.server.url, { viewport });
       await page.evaluate(() => textshell.freezeBlink(true, false));
       assertSameImage(await screenshot(page), expected, scale, `a window of ${JSON.stringify(viewport)}`);
       await page.close();
@@ -90,8 +77,8 @@ describe('blinking text and the cursor', () => {
   it('blink as the VGA blinks them: the text in its background colour, the cursor under its cell', async () => {
     // The demo set with the top row's first 40 cells blinking, and the same with those cells
     // blank: what the blinking cells show in their hidden phase.
-    const folder = path.join(work.dir, 'blink');
-    const blank = path.join(work.dir, 'blank');
+    const folder = path.join(shared.dir, 'blink');
+    const blank = path.join(shared.dir, 'blank');
     await copyDemo(folder);
     await copyDemo(blank);
     const background = await readFile(path.join(DEMO, 'BKGND.SHL'));
@@ -105,7 +92,7 @@ describe('blinking text and the cursor', () => {
     await writeFile(path.join(blank, 'BKGND.SHL'), blanked);
     const server = await site(['/', folder]);
     try {
-      const page = await openShell(browser, server.url);
+      const page = await openShell(shared.browser, server.url);
       await page.evaluate(() => textshell.freezeBlink(true, false));
       assertSameImage(await screenshot(page), await render(folder, 'MENU.SHL', [], 'blink-shown'), 1, 'shown');
       await page.evaluate(() => textshell.freezeBlink(false, false));
@@ -118,7 +105,7 @@ describe('blinking text and the cursor', () => {
     // that cell, over the glyph's 8 dots, in the cell's light grey.
     const empty = await site();
     try {
-      const page = await openShell(browser, empty.url);
+      const page = await openShell(shared.browser, empty.url);
       await page.evaluate(() => textshell.freezeBlink(true, true));
       const image = await screenshot(page);
       const dot = (x, y) => {

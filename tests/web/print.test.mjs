@@ -1,28 +1,15 @@
 // Printing in the page: the print dialogue's screens are the shell's own, each job becomes a
 // print view whose text is the terminal build's printer output (the golden printouts) cut at
 // form feeds, the browser's print dialogue opens on it, and the job saves as UTF-8 text.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import {
-  DEMO, GOLDEN, MENU, assertSameCells, cellsOf, launchBrowser, openShell, press, printText, referenceScreens,
-  scratch, site,
+  DEMO, GOLDEN, MENU, assertSameCells, cellsOf, openShell, press, printText, referenceScreens, sharedForTests,
 } from './harness.mjs';
 
-let browser;
-let server;
-let work;
-before(async () => {
-  browser = await launchBrowser();
-  server = await site(['/', DEMO]);
-  work = await scratch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  await work?.remove();
-});
+const shared = sharedForTests(['/', DEMO]);
 
 async function waitForFile(folder, timeout = 10000) {
   const end = Date.now() + timeout;
@@ -39,7 +26,7 @@ for (const [choice, golden, what] of [['1', 'demo_manual', 'the manual'], ['2', 
     it('shows the shell\'s screens, then the print view of the printer\'s text, and saves it', async () => {
       const expected = await printText(path.join(GOLDEN, `${golden}.prn`));
       const text = expected.toString('utf8');
-      const page = await openShell(browser, server.url);
+      const page = await openShell(shared.browser, shared.server.url);
       const keys = [['4', '34'], [choice, choice.charCodeAt(0).toString(16)], ['Enter', '0d']];
       for (const [key] of keys) await press(page, key);
 
@@ -61,7 +48,7 @@ for (const [choice, golden, what] of [['1', 'demo_manual', 'the manual'], ['2', 
       assert.deepEqual(sheets, pages.slice(0, -1).map((p) => p.replaceAll('\r\n', '\n')));
 
       // Saved as a text file: the job's bytes, UTF-8.
-      const downloads = path.join(work.dir, golden);
+      const downloads = path.join(shared.dir, golden);
       const cdp = await page.createCDPSession();
       await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
       await page.click('#print-save');
@@ -79,7 +66,7 @@ for (const [choice, golden, what] of [['1', 'demo_manual', 'the manual'], ['2', 
 
 describe('the print view', () => {
   it('closes with Esc, and a second job shows its own text', async () => {
-    const page = await openShell(browser, server.url);
+    const page = await openShell(shared.browser, shared.server.url);
     for (const round of [1, 2]) {
       for (const key of ['4', '2', 'Enter']) await press(page, key);
       await page.waitForFunction(() => !document.getElementById('print-view').hidden);

@@ -1,21 +1,19 @@
 // The page's screens are the shell's: the same key sequences as the terminal's end-to-end tests
 // give the same cells as the same program on the headless PC, the text layer holds the same
 // characters as the terminal's mapping, and the hand-over names the program.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  DEMO, MENU, TOKEN, assertSameCells, cellAt, cellsOf, launchBrowser, openShell, press, referenceScreens,
-  scratch, site,
+  DEMO, MENU, TOKEN, assertSameCells, cellAt, cellsOf, openShell, press, referenceScreens, scratch,
+  sharedForTests, site,
 } from './harness.mjs';
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+const shared = sharedForTests(['/', DEMO]);
 
 /// Steps: [key as the browser names it, the PC's key bytes in hex for the headless run, what the
 /// screen then shows].
 async function checkSteps(url, folder, steps) {
-  const page = await openShell(browser, url);
+  const page = await openShell(shared.browser, url);
   const reference = await referenceScreens(folder, steps.map(([, bytes]) => bytes));
   for (let i = 0; i <= steps.length; ++i) {
     if (i > 0) await press(page, steps[i - 1][0]);
@@ -35,12 +33,8 @@ async function checkSteps(url, folder, steps) {
 }
 
 describe('the demo set', () => {
-  let server;
-  before(async () => { server = await site(['/', DEMO]); });
-  after(async () => { await server.close(); });
-
   it('shows the menu, a document page by page and back, key by key as the headless shell', async () => {
-    const page = await checkSteps(server.url, DEMO, [
+    const page = await checkSteps(shared.server.url, DEMO, [
       ['2', '32', 'Page 1 of 6'],
       ['PageDown', '0051', 'Page 2 of 6'],
       ['ArrowDown', '0050', 'Page 3 of 6'],
@@ -59,7 +53,7 @@ describe('the demo set', () => {
   });
 
   it('shows the print dialogue as the headless shell', async () => {
-    await checkSteps(server.url, DEMO, [
+    await checkSteps(shared.server.url, DEMO, [
       ['4', '34', 'PRINTING OPTIONS'],
       ['1', '31', 'You have chosen to print out this Manual.'],
       ['Escape', '1b', MENU],
@@ -72,7 +66,7 @@ describe('the demo set', () => {
   });
 
   it('hands over to the game and to the end-screen viewer, naming them, with a way back', async () => {
-    const page = await openShell(browser, server.url);
+    const page = await openShell(shared.browser, shared.server.url);
     await press(page, '5');
     assert.equal(await page.evaluate(() => textshell.state), 'handed-over');
     assert.deepEqual(await page.evaluate(() => textshell.handOvers), [
@@ -106,7 +100,7 @@ describe('a fatal message', () => {
     const server = await site();
     const empty = await scratch();
     try {
-      const page = await openShell(browser, server.url);
+      const page = await openShell(shared.browser, server.url);
       const [reference] = await referenceScreens(empty.dir, []);
       assert.equal(reference.end, 'exit');
       assertSameCells(await cellsOf(page), reference.cells, 'the fatal message');

@@ -2,27 +2,19 @@
 // named by ?set= (each name tried as the shell asks for it, then in lower case), never another
 // site; a dropped .zip or folder, or one chosen with the file picker. A missing file gives the
 // shell's own message.
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { zipSync } from 'fflate';
 import {
-  DEMO, assertSameCells, cellsOf, copyDemo, launchBrowser, openShell, referenceScreens, scratch, site,
+  DEMO, assertSameCells, cellsOf, copyDemo, openShell, referenceScreens, sharedForTests, site,
 } from './harness.mjs';
 
-let browser;
-let work;
+// The page alone at its site: no set on the server.
+const shared = sharedForTests();
 let menu;  // the headless shell's first screen on the demo set
-before(async () => {
-  browser = await launchBrowser();
-  work = await scratch();
-  [menu] = await referenceScreens(DEMO, []);
-});
-after(async () => {
-  await browser?.close();
-  await work?.remove();
-});
+before(async () => { [menu] = await referenceScreens(DEMO, []); });
 
 /// Every request the page makes, as paths (or whole URLs when on another host).
 function recordRequests(page, origin) {
@@ -50,7 +42,7 @@ describe('a set on the web server', () => {
   it('is read from the page\'s own folder', async () => {
     const server = await site(['/', DEMO]);
     try {
-      const page = await openShell(browser, server.url);
+      const page = await openShell(shared.browser, server.url);
       await assertMenu(page, 'the set beside the page');
     } finally {
       await server.close();
@@ -58,13 +50,13 @@ describe('a set on the web server', () => {
   });
 
   it('is read from the folder ?set= names, names tried as asked and then in lower case', async () => {
-    const root = path.join(work.dir, 'site');
+    const root = path.join(shared.dir, 'site');
     await copyDemo(path.join(root, 'sets', 'lantern'), (name) => name.toLowerCase());
     const server = await site(['/', root]);
     try {
       for (const set of ['sets/lantern/', 'sets/lantern']) {
         let requests;
-        const page = await openShell(browser, `${server.url}?set=${set}`, {
+        const page = await openShell(shared.browser, `${server.url}?set=${set}`, {
           beforeLoad: (p) => { requests = recordRequests(p, new URL(server.url).origin); },
         });
         await assertMenu(page, `?set=${set}`);
@@ -84,7 +76,7 @@ describe('a set on the web server', () => {
     try {
       for (const set of ['https://elsewhere.example/set/', '//elsewhere.example/set/', 'javascript:alert(1)']) {
         let requests;
-        const page = await openShell(browser, `${server.url}?set=${encodeURIComponent(set)}`, {
+        const page = await openShell(shared.browser, `${server.url}?set=${encodeURIComponent(set)}`, {
           beforeLoad: (p) => { requests = recordRequests(p, new URL(server.url).origin); },
         });
         assert.equal(await page.evaluate(() => textshell.state), 'no-set', set);
@@ -98,11 +90,11 @@ describe('a set on the web server', () => {
   });
 
   it('gives the shell\'s own message for a missing file', async () => {
-    const folder = path.join(work.dir, 'no-quick');
+    const folder = path.join(shared.dir, 'no-quick');
     await copyDemo(folder, (name) => (name === 'QUICK.SHL' ? null : name));
     const server = await site(['/', folder]);
     try {
-      const page = await openShell(browser, server.url);
+      const page = await openShell(shared.browser, server.url);
       const [reference] = await referenceScreens(folder, []);
       assertSameCells(await cellsOf(page), reference.cells, 'without QUICK.SHL');
       assert.equal((await page.evaluate(() => textshell.rowText(1))).trimEnd(), "SHELL ERROR : Can't load file QUICK.SHL.");
@@ -114,18 +106,14 @@ describe('a set on the web server', () => {
 });
 
 describe('a set given to the page', () => {
-  let server;
-  before(async () => { server = await site(); });  // the page alone: no set on the server
-  after(async () => { await server.close(); });
-
   it('is read from a dropped .zip of its folder, nothing fetched', async () => {
     const entries = {};
     for (const name of await readdir(DEMO)) entries[`lantern/${name}`] = new Uint8Array(await readFile(path.join(DEMO, name)));
     entries['lantern/extras/README.TXT'] = new TextEncoder().encode('not part of the set');
     const zip = Buffer.from(zipSync(entries)).toString('base64');
     let requests;
-    const page = await openShell(browser, server.url, {
-      beforeLoad: (p) => { requests = recordRequests(p, new URL(server.url).origin); },
+    const page = await openShell(shared.browser, shared.server.url, {
+      beforeLoad: (p) => { requests = recordRequests(p, new URL(shared.server.url).origin); },
     });
     assert.equal(await page.evaluate(() => textshell.state), 'ended');  // nothing beside the page
     const before = requests.length;
@@ -141,7 +129,7 @@ describe('a set given to the page', () => {
   });
 
   it('is read from a dropped folder and from a folder chosen with the picker', async () => {
-    const page = await openShell(browser, server.url);
+    const page = await openShell(shared.browser, shared.server.url);
     const cdp = await page.createCDPSession();
     const data = { items: [], files: [DEMO], dragOperationsMask: 1 };
     await nextRun(page, async () => {
@@ -152,16 +140,16 @@ describe('a set given to the page', () => {
     await assertMenu(page, 'the dropped folder');
     assert.equal(await page.$eval('#loader-message', (p) => p.textContent), `Opened the folder ${path.basename(DEMO)}.`);
 
-    const picked = await openShell(browser, server.url);
+    const picked = await openShell(shared.browser, shared.server.url);
     const input = await picked.$('#folder-input');
     await nextRun(picked, () => input.uploadFile(DEMO));
     await assertMenu(picked, 'the chosen folder');
   });
 
   it('with a file missing gives the shell\'s message, as on a terminal', async () => {
-    const folder = path.join(work.dir, 'no-name');
+    const folder = path.join(shared.dir, 'no-name');
     await copyDemo(folder, (name) => (name === 'NAME.SHL' ? null : name));
-    const page = await openShell(browser, server.url);
+    const page = await openShell(shared.browser, shared.server.url);
     const input = await page.$('#files-input');
     const files = (await readdir(folder)).map((name) => path.join(folder, name));
     const ended = await page.evaluate(() => textshell.endings.length);

@@ -18,6 +18,11 @@ export class ServerSet {
     return true;
   }
 
+  /// Forgets the names that were not there, so that a new run asks for them again.
+  forgetMisses() {
+    for (const [name, file] of this.cache) if (file === null) this.cache.delete(name);
+  }
+
   describe() {
     return `the folder ${this.base.pathname}`;
   }

@@ -180,6 +180,7 @@ async function start() {
   textshell.state = 'loading';
   ui.ended.hidden = true;
   ui.handover.panel.hidden = true;
+  set.forgetMisses?.();
   const wasm = await compiled;
   run.module = await createTextshell({
     page: pageFor(run),
