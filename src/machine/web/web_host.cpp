@@ -1,6 +1,5 @@
 // The web binding of the host seam: the PC's screen and keyboard in a web page, its printer as
 // the page's print view, and the hand-over of the process to the page.
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "machine/console.h"
 #include "machine/host.h"
 #include "machine/pc.h"
+#include "machine/printer.h"
 #include "machine/terminal/printer_text.h"
 #include "machine/web/web_page.h"
 
@@ -28,9 +28,6 @@ struct PrintJob {
 
 Shown shown;
 PrintJob job;
-
-/// The page's printer is always ready: selected and not busy, in the BIOS layout.
-constexpr uint8_t PRINTER_READY_STATUS = 0x90;
 
 }  // namespace
 
@@ -65,7 +62,8 @@ void HostStdOut(const char* bytes, int count) {
     if (count > 0) ConWrite(bytes, count);
 }
 
-uint8_t HostPrinterStatus() { return PRINTER_READY_STATUS; }
+// The page's printer is always ready.
+uint8_t HostPrinterStatus() { return PRINTER_READY; }
 
 bool HostPrinterJobBegin() {
     job = PrintJob{true, {}};

@@ -54,15 +54,20 @@ export class VgaScreen {
     this.timer = setInterval(() => this.tick(), CURSOR_BLINK_FRAMES * VGA_FRAME_MS);
     this.frames = 0;
     this.dirty = null;
-    this.clear();
+    // The canvas starts black, as the blanks are: the program's first frame draws every cell.
+    this.blank();
   }
 
-  /// The screen as video mode 3 starts it: blanks in light grey on black.
-  clear() {
+  blank() {
     for (let i = 0; i < this.cells.length; i += 2) {
       this.cells[i] = 0x20;
       this.cells[i + 1] = 0x07;
     }
+  }
+
+  /// The screen as video mode 3 starts it: blanks in light grey on black.
+  clear() {
+    this.blank();
     for (let cell = 0; cell < COLS * ROWS; ++cell) this.drawCell(cell);
     for (let y = 0; y < ROWS; ++y) this.rows[y].textContent = this.rowText(y);
     this.flush();

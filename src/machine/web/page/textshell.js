@@ -93,6 +93,7 @@ function pageFor(run) {
   return {
     frame(cells, changed, cursorX, cursorY, cursorShape) {
       if (!live()) return;
+      ensureScreen(run.module);
       screen.frame(cells, changed, cursorX, cursorY, cursorShape);
       notePaint(textshell.frames);
       ++textshell.frames;
@@ -105,7 +106,7 @@ function pageFor(run) {
         ++textshell.waits;
         textshell.heapBytes = run.module.HEAPU8.length;
         textshell.heapInUse = run.module._WebHeapInUse();
-        screen.announce();
+        screen?.announce();
       });
     },
     fetchesFiles: () => set.fetchesFiles(),
@@ -161,9 +162,11 @@ function typeKey(key, code, modifiers, pressedAt) {
   return count;
 }
 
-function makeScreen(module) {
+/// The screen, made the first time it is needed, with the program's glyphs and tables.
+function ensureScreen(module) {
+  if (screen !== null) return;
   const view = (Type, address, length) => Type.from(new Type(module.HEAPU8.buffer, address, length));
-  return new VgaScreen({
+  screen = new VgaScreen({
     canvas: ui.canvas,
     textLayer: ui.text,
     announcer: ui.announce,
@@ -171,6 +174,7 @@ function makeScreen(module) {
     palette: view(Uint32Array, module._WebPalette(), 16),
     cp437: view(Uint32Array, module._WebCp437(), 256),
   });
+  layout();
 }
 
 /// Starts the shell afresh on the current set, as a new process.
@@ -191,12 +195,7 @@ async function start() {
     },
   });
   if (!live(run)) return;
-  if (screen === null) {
-    screen = makeScreen(run.module);
-    layout();
-  } else {
-    screen.clear();
-  }
+  screen?.clear();
   if (set instanceof MemorySet) {
     for (const [name, bytes] of set.files) {
       const nameText = cString(run.module, name);
@@ -210,6 +209,8 @@ async function start() {
   setState(run, 'running');
   if (document.activeElement === document.body || document.activeElement === null) ui.screen.focus({ preventScroll: true });
   run.module.callMain([]);
+  // Made while the program fetches its first file, unless its first frame needed it already.
+  ensureScreen(run.module);
 }
 
 function live(run) {
