@@ -22,9 +22,13 @@ std::vector<uint8_t> lastKeys;
 
 extern "C" {
 
-/// A key press in the page: puts its PC key bytes into the key queue and returns how many
-/// there are (0: the PC has no code for it, and the browser may keep it).
-EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code, int modifiers) {
+/// A key press in the page (a KeyboardEvent's key, code and modifier flags): puts its PC key
+/// bytes into the key queue and returns how many there are (0: the PC has no code for it, and
+/// the browser may keep it).
+EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code, bool shift, bool alt, bool ctrl, bool meta,
+                                    bool altGraph) {
+    const int modifiers = (shift ? WEB_SHIFT : 0) | (alt ? WEB_ALT : 0) | (ctrl ? WEB_CTRL : 0) |
+                          (meta ? WEB_META : 0) | (altGraph ? WEB_ALT_GRAPH : 0);
     lastKeys = PcKeysForBrowserKey(key, code, modifiers);
     if (!lastKeys.empty()) PcQueueKeys(lastKeys.data(), static_cast<int>(lastKeys.size()));
     return static_cast<int>(lastKeys.size());

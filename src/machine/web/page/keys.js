@@ -2,18 +2,19 @@
 // touch screen, and when a key stays with the browser. The table from keys to the PC's codes
 // is the program's own (src/machine/web/web_keys.cpp).
 
-// The modifier bits the program takes (WEB_SHIFT ... WEB_ALT_GRAPH in web_keys.h).
-const SHIFT = 1;
-const ALT = 2;
-const CTRL = 4;
-const META = 8;
-const ALT_GRAPH = 16;
-
 /// The modifiers held during a KeyboardEvent.
 export function modifiersOf(event) {
-  return (event.shiftKey ? SHIFT : 0) | (event.altKey ? ALT : 0) | (event.ctrlKey ? CTRL : 0) |
-    (event.metaKey ? META : 0) | (event.getModifierState?.('AltGraph') ? ALT_GRAPH : 0);
+  return {
+    shift: Boolean(event.shiftKey),
+    alt: Boolean(event.altKey),
+    ctrl: Boolean(event.ctrlKey),
+    meta: Boolean(event.metaKey),
+    altGraph: Boolean(event.getModifierState?.('AltGraph')),
+  };
 }
+
+/// No modifier held: a touch key.
+export const NO_MODIFIERS = modifiersOf({});
 
 /// True for the browser's copy keys while text is selected: the selection is copied, the key
 /// does not go to the program.

@@ -6,8 +6,8 @@ export const COLS = 80;
 export const ROWS = 25;
 export const CELL_DOTS = 9;
 export const CELL_LINES = 16;
-const WIDTH = COLS * CELL_DOTS;
-const HEIGHT = ROWS * CELL_LINES;
+export const WIDTH = COLS * CELL_DOTS;  // dots across the screen
+export const HEIGHT = ROWS * CELL_LINES;
 
 // The VGA's timing in text mode: 70.086 frames a second; the cursor blinks every 8 frames,
 // blinking text every 16.

@@ -2,15 +2,18 @@
 // on a terminal, on the web binding) and gives it its screen, keyboard, files and printer.
 import createTextshell from './textshell.mjs';
 import { handOver } from './handover.js';
-import { buildTouchKeys, copiesSelection, isTouchScreen, modifiersOf } from './keys.js';
+import { buildTouchKeys, copiesSelection, isTouchScreen, modifiersOf, NO_MODIFIERS } from './keys.js';
 import { PrintView } from './print.js';
-import { fitScale, VgaScreen } from './screen.js';
+import { CELL_LINES, fitScale, VgaScreen, WIDTH } from './screen.js';
 import { MemorySet, setFromAddress, setFromDrop, setFromPickedFiles } from './sets.js';
 
 const $ = (id) => document.getElementById(id);
 
 /// The program's name as resource sets know it: argv[0] of the shell.
 const PROGRAM_NAME = 'START';
+/// How many entries the page's records keep: enough for the tests and the figures, and no
+/// memory that grows for as long as the page is open.
+const RECORD_LIMIT = 1000;
 
 const ui = {
   screen: $('screen'),
@@ -30,12 +33,12 @@ const textshell = {
   state: 'loading',  // loading, running, waiting (for a key), ended, handed-over, no-set
   waits: 0,          // how often the program has begun to wait for a key
   frames: 0,
-  keyLog: [],        // each key press the program took: {key, code, modifiers, bytes}
+  keyLog: [],        // the last key presses that reached the key table: {key, code, modifiers, bytes}
   printJobs: [],     // each print job's text
   handOvers: [],     // each hand-over: {path, argv}
   endings: [],       // each end's exit code
-  paintTimes: [],    // for each frame, when it was on the screen (performance.now())
-  keyToFrame: [],    // for each key that changed the screen, ms from the key press to the frame shown
+  paintTimes: [],    // for each of the first frames, when it was on the screen (performance.now())
+  keyToFrame: [],    // for the first keys that changed the screen, ms from the key press to the frame shown
   heapBytes: 0,      // the program's memory, and the part of it its heap uses
   heapInUse: 0,
   cells: () => Array.from(screen.cells),
@@ -77,9 +80,9 @@ function notePaint(frame) {
     const channel = new MessageChannel();
     channel.port1.onmessage = () => {
       const at = performance.now();
-      textshell.paintTimes[frame] = at;
+      if (frame < RECORD_LIMIT) textshell.paintTimes[frame] = at;
       if (keyPressedAt !== null) {
-        textshell.keyToFrame.push(at - keyPressedAt);
+        if (textshell.keyToFrame.length < RECORD_LIMIT) textshell.keyToFrame.push(at - keyPressedAt);
         keyPressedAt = null;
       }
     };
@@ -145,11 +148,13 @@ function typeKey(key, code, modifiers, pressedAt) {
   const m = run.module;
   const keyText = cString(m, key);
   const codeText = cString(m, code);
-  const count = m._WebKeyDown(keyText, codeText, modifiers);
+  const count = m._WebKeyDown(keyText, codeText, modifiers.shift, modifiers.alt, modifiers.ctrl, modifiers.meta,
+    modifiers.altGraph);
   m._free(keyText);
   m._free(codeText);
   const bytes = Array.from(m.HEAPU8.subarray(m._WebKeyBytes(), m._WebKeyBytes() + count));
   textshell.keyLog.push({ key, code, modifiers, bytes });
+  if (textshell.keyLog.length > RECORD_LIMIT) textshell.keyLog.shift();
   if (count > 0) {
     keyPressedAt = pressedAt;
     if (run.wake) {
@@ -170,7 +175,7 @@ function ensureScreen(module) {
     canvas: ui.canvas,
     textLayer: ui.text,
     announcer: ui.announce,
-    glyphs: view(Uint16Array, module._WebGlyphs(), 256 * 16),
+    glyphs: view(Uint16Array, module._WebGlyphs(), 256 * CELL_LINES),
     palette: view(Uint32Array, module._WebPalette(), 16),
     cp437: view(Uint32Array, module._WebCp437(), 256),
   });
@@ -228,7 +233,7 @@ function layout() {
   const { scale, sharp } = fitScale(width - 16, window.innerHeight - reserved, dpr, touch);
   screen.setScale(scale, sharp);
   // In whole device pixels from the left, so that the dots fall on the device's pixels.
-  const left = Math.max(0, Math.floor((width * dpr - 720 * scale * dpr) / 2)) / dpr;
+  const left = Math.max(0, Math.floor((width * dpr - WIDTH * scale * dpr) / 2)) / dpr;
   ui.screen.style.marginLeft = `${left}px`;
 }
 
@@ -288,7 +293,7 @@ document.addEventListener('drop', (event) => {
 });
 
 if (isTouchScreen()) {
-  buildTouchKeys(ui.touchKeys, (key, code) => typeKey(key, code, 0, performance.now()));
+  buildTouchKeys(ui.touchKeys, (key, code) => typeKey(key, code, NO_MODIFIERS, performance.now()));
   ui.touchKeys.hidden = false;
 }
 window.addEventListener('resize', layout);
