@@ -2,6 +2,7 @@
 // Chromium driven by puppeteer-core, and the references the page is held against (the same
 // program on the headless PC, shltool, the golden printouts).
 import { execFile } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { mkdtemp, readdir, copyFile, rm, mkdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -24,6 +25,9 @@ export const SHLTOOL = setting('TEXTSHELL_SHLTOOL');
 export const GOLDEN = setting('TEXTSHELL_GOLDEN');
 export const TOKEN = setting('TEXTSHELL_TOKEN');
 export const CHROMIUM = process.env.TEXTSHELL_CHROMIUM || '/usr/bin/chromium';
+if (!existsSync(path.join(PAGE, 'textshell.wasm'))) {
+  throw new Error(`${PAGE} holds no web edition: build it first (cmake --preset web && cmake --build --preset web)`);
+}
 
 export const MENU = 'Press number to select';
 const run = promisify(execFile);
