@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, only those that are missing.
-# Usage: scripts/deps.sh [build|test]
+# Installs what building and testing need, only what is missing: Debian's packages, and for
+# the web edition the npm packages of package-lock.json (npm ci; no browser is downloaded).
+# Usage: scripts/deps.sh [build|web|test]
 set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-build}
 want=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libfreetype-dev libcups2-dev)
-if [ "${1:-build}" = test ]; then
+if [ "$mode" = web ] || [ "$mode" = test ]; then
+  # The web edition: emscripten (with Debian's Node.js), the VGA fonts of its page.
+  want+=(emscripten fonts-pc)
+  command -v npm >/dev/null || want+=(npm)
+fi
+if [ "$mode" = test ]; then
   want+=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev tmux python3 cups cups-client valgrind
-         dosbox nasm fonts-pc dpkg-dev file lintian)
+         dosbox nasm dpkg-dev file lintian chromium)
 fi
 missing=()
 for p in "${want[@]}"; do
@@ -16,4 +24,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ "$mode" = web ] || [ "$mode" = test ]; then
+  # Again only when the lock file changed since the last install.
+  if [ ! node_modules/.package-lock.json -nt package-lock.json ]; then
+    npm ci --no-audit --no-fund
+  fi
 fi

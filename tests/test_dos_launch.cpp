@@ -273,6 +273,30 @@ TEST_F(DosLaunch, ANativeProgramStartsNatively) {
     EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"GAME.EXE", "a>b", TOKEN, "/NODR"}));
 }
 
+TEST_F(DosLaunch, AHostThatStartsDosProgramsItselfIsHandedThemWithoutAnEmulator) {
+    // As in the web page: no emulator, no display, and an argument DOSBox could not pass.
+    ScopedEnv searchPath("PATH", dir.path() + "/none");
+    ScopedEnv x("DISPLAY", std::nullopt);
+    HeadlessPutFile("GAME.EXE", DOS_EXE);
+    HeadlessPutFile("LOADSCN.EXE", MZ_PE);
+    auto run = [](const std::string& keys) {
+        HeadlessReset();
+        HeadlessSetStartsDosPrograms(true);
+        HeadlessScriptKeys(keys);
+        return RunShell({"a>b"});
+    };
+    RunEnd end = run("5");
+    ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+    EXPECT_FALSE(end.exec.emulator);
+    EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"GAME.EXE", "a>b", TOKEN, "/NODR"}));
+
+    // A Windows program is still no DOS program.
+    end = run("\x1b");
+    EXPECT_EQ(end.kind, RunEnd::EXITED);
+    EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : LOADSCN.EXE is a Windows program.\r\n");
+    EXPECT_TRUE(HeadlessExecCalls().empty());
+}
+
 struct FailureCase {
     const char* what;
     std::string program;                ///< the bytes of GAME.EXE and LOADSCN.EXE

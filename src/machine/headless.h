@@ -79,6 +79,9 @@ const std::vector<HeadlessExec>& HeadlessExecCalls();
 /// When not 0, a native exec fails with this error number instead of replacing the process
 /// (ENOEXEC: a file the system does not know how to run). The emulator's exec still succeeds.
 void HeadlessSetExecError(int error);
+/// When on, the host starts DOS programs itself, as the web page does: ExecProgram hands them
+/// to HostExec instead of looking for the DOS emulator.
+void HeadlessSetStartsDosPrograms(bool on);
 
 /// Number of presents asked for so far.
 int HeadlessPresents();

@@ -1,5 +1,6 @@
-// The seam between the PC model and the machine it runs on. Two bindings implement it, chosen
-// at link time: terminal/ (the real program) and headless/ (tests, tools, benchmarks).
+// The seam between the PC model and the machine it runs on. Three bindings implement it, chosen
+// at link time: terminal/ (the real program), headless/ (tests, tools, benchmarks) and web/
+// (the program in a web page).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,9 @@ void HostFileClose(int handle);
 /// program's path). The terminal is left as the program takes it over: the last frame on it,
 /// its modes back. Returns only on failure, with the system's error number.
 int HostExec(const std::string& path, const std::vector<std::string>& argv);
+/// True when HostExec starts DOS programs itself (the web page hands every program to its own
+/// runner), so that no DOS emulator is looked for on the system.
+bool HostStartsDosPrograms();
 /// Replaces the process with a program that does not use the terminal (the DOS emulator,
 /// which opens a window of its own): the last frame stays on the terminal, with the cursor
 /// shown on the line below it, where the program's messages and the next prompt go. Returns

@@ -123,10 +123,12 @@ int ExecProgram(const char* path, const char* const argv[], ExecFailure* failure
     if (!ReadProgramFile(resolved, file)) return -1;  // missing, or not a plain file
     std::vector<std::string> args = PcCommandLineArgs(argv);
     ProgramKind kind = ClassifyProgram(file, 0);
-    if (kind == PROGRAM_NATIVE || kind == PROGRAM_TRY_NATIVE) {
+    const bool dosByHost = kind == PROGRAM_DOS && HostStartsDosPrograms();
+    if (kind == PROGRAM_NATIVE || kind == PROGRAM_TRY_NATIVE || dosByHost) {
         std::vector<std::string> childArgv{resolved};
         childArgv.insert(childArgv.end(), args.begin(), args.end());
         int error = HostExec(resolved, childArgv);
+        if (dosByHost) return -1;  // the host could not start it after all
         if (kind == PROGRAM_TRY_NATIVE) kind = ClassifyProgram(file, error);
     }
     if (kind == PROGRAM_WINDOWS) why.outcome = EXEC_WINDOWS;

@@ -3,12 +3,6 @@
 
 #include "screen_output.h"
 
-namespace {
-
-constexpr int LINE_DRAWING_FIRST = 0xC0, LINE_DRAWING_LAST = 0xDF;  // these extend into a ninth dot
-
-}  // namespace
-
 std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWidth, std::string& error) {
     const int width = SCREEN_COLS * cellWidth;
     const int height = SCREEN_ROWS * GLYPH_HEIGHT;
@@ -20,14 +14,10 @@ std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWi
             const uint8_t attribute = screen.cells[(y * SCREEN_COLS + x) * 2 + 1];
             const uint8_t text = attribute & 0x0F;
             const uint8_t back = (attribute >> 4) & 0x07;  // bit 7 is blink, not a bright background
-            const bool ninthRepeats = character >= LINE_DRAWING_FIRST && character <= LINE_DRAWING_LAST;
             for (int line = 0; line < GLYPH_HEIGHT; ++line) {
-                const uint8_t bits = font.rows[character][line];
+                const uint16_t bits = VgaCellDots(font, character, line, cellWidth);
                 uint8_t* row = &dots[static_cast<size_t>((y * GLYPH_HEIGHT + line) * width + x * cellWidth)];
-                for (int dot = 0; dot < cellWidth; ++dot) {
-                    const int source = dot < GLYPH_WIDTH ? dot : (ninthRepeats ? GLYPH_WIDTH - 1 : -1);
-                    row[dot] = source >= 0 && (bits & (0x80 >> source)) ? text : back;
-                }
+                for (int dot = 0; dot < cellWidth; ++dot) row[dot] = (bits >> (cellWidth - 1 - dot)) & 1 ? text : back;
             }
         }
 

@@ -34,6 +34,14 @@ std::string Hex(int byte) {
 
 }  // namespace
 
+uint16_t VgaCellDots(const VgaFont& font, uint8_t character, int line, int cellWidth) {
+    constexpr int LINE_DRAWING_FIRST = 0xC0, LINE_DRAWING_LAST = 0xDF;  // these extend into a ninth dot
+    const uint16_t bits = font.rows[character][line];
+    if (cellWidth == GLYPH_WIDTH) return bits;
+    const bool ninthRepeats = character >= LINE_DRAWING_FIRST && character <= LINE_DRAWING_LAST;
+    return static_cast<uint16_t>(bits << 1 | (ninthRepeats ? bits & 1 : 0));
+}
+
 std::string VgaFontPath() {
     const char* chosen = std::getenv("SHLTOOL_VGA_FONT");
     return chosen != nullptr && *chosen != '\0' ? chosen : SHLTOOL_VGA_FONT;

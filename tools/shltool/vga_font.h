@@ -13,6 +13,11 @@ struct VgaFont {
     uint8_t rows[256][GLYPH_HEIGHT];
 };
 
+/// The dots of scan line `line` of a character in a cell cellWidth (9 or 8) dots wide, the
+/// leftmost in bit cellWidth - 1. In 9-dot cells the ninth dot repeats the eighth for the
+/// line-drawing characters 0xC0-0xDF and is background for all others, as on the VGA.
+uint16_t VgaCellDots(const VgaFont& font, uint8_t character, int line, int cellWidth);
+
 /// The font file to use: SHLTOOL_VGA_FONT from the environment when set, else the build's
 /// (where fonts-pc puts its Px_IBM_VGA8.ttf).
 std::string VgaFontPath();

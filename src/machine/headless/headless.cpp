@@ -29,9 +29,11 @@ struct Headless {
     int taken = 0;         ///< bytes taken since the trouble was set
     std::vector<HeadlessExec> execs;
     int execError = 0;
+    bool startsDos = false;  ///< HostExec takes DOS programs too, as the web page's does
     bool recordFrames = false;
     std::vector<std::string> frames;
     std::vector<PcScreen> frameScreens;
+    std::vector<std::string> lookups;  ///< every name the file services asked for, in order
 };
 
 Headless& H() {
@@ -48,9 +50,17 @@ void Queue(int key) {
 
 void HeadlessReset(uint32_t farCapacity) {
     PcReset(farCapacity);
-    MemoryFilesReset();
+    MemoryFilesCloseAll();
     H() = Headless{};
 }
+
+void HeadlessPutFile(const std::string& name, const std::string& bytes) { MemoryFilePut(name, bytes); }
+void HeadlessRemoveFile(const std::string& name) { MemoryFileRemove(name); }
+void HeadlessClearFiles() {
+    MemoryFilesClear();
+    H().lookups.clear();
+}
+const std::vector<std::string>& HeadlessFileLookups() { return H().lookups; }
 
 void HeadlessTypeAhead(std::initializer_list<int> keys) {
     for (int k : keys) Queue(k);
@@ -84,6 +94,7 @@ const std::string& HeadlessPrinterBytes() { return H().printer; }
 const std::vector<std::string>& HeadlessPrinterJobs() { return H().jobs; }
 const std::vector<HeadlessExec>& HeadlessExecCalls() { return H().execs; }
 void HeadlessSetExecError(int error) { H().execError = error; }
+void HeadlessSetStartsDosPrograms(bool on) { H().startsDos = on; }
 int HeadlessPresents() { return H().presents; }
 void HeadlessRecordFrames(bool on) { H().recordFrames = on; }
 const std::vector<std::string>& HeadlessFrames() { return H().frames; }
@@ -192,11 +203,25 @@ int HostPrinterWrite(const uint8_t* bytes, int count, bool wait) {
     return 0;
 }
 
+bool HostFileExists(const std::string& name) {
+    H().lookups.push_back(name);
+    return MemoryFileExists(name);
+}
+std::vector<std::string> HostDirectoryNames() { return MemoryFileNames(); }
+int HostFileOpen(const std::string& name) { return MemoryFileOpen(name); }
+int32_t HostFileRead(int handle, void* buffer, uint32_t count, int* error) {
+    return MemoryFileRead(handle, buffer, count, error);
+}
+uint32_t HostFileLength(int handle) { return MemoryFileLength(handle); }
+void HostFileClose(int handle) { MemoryFileClose(handle); }
+
 int HostExec(const std::string& path, const std::vector<std::string>& argv) {
     H().execs.push_back(HeadlessExec{path, argv});
     if (H().execError != 0) return H().execError;
     throw HeadlessExec{path, argv};
 }
+
+bool HostStartsDosPrograms() { return H().startsDos; }
 
 int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) {
     H().execs.push_back(HeadlessExec{path, argv, true});

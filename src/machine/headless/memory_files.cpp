@@ -1,5 +1,4 @@
-// The files of the headless binding: a current directory held in memory, filled by the test or
-// tool that drives the PC.
+// A current directory held in memory.
 #include "machine/headless/memory_files.h"
 
 #include <algorithm>
@@ -7,9 +6,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-
-#include "machine/headless.h"
-#include "machine/host.h"
 
 namespace {
 
@@ -22,8 +18,7 @@ struct OpenFile {
 
 struct Directory {
     std::map<std::string, Bytes> files;
-    std::vector<OpenFile> open;        ///< indexed by handle
-    std::vector<std::string> lookups;  ///< every name asked for, in order
+    std::vector<OpenFile> open;  ///< indexed by handle
 };
 
 Directory& D() {
@@ -38,34 +33,26 @@ OpenFile* Lookup(int handle) {
 
 }  // namespace
 
-void HeadlessPutFile(const std::string& name, const std::string& bytes) {
+void MemoryFilePut(const std::string& name, const std::string& bytes) {
     D().files[name] = std::make_shared<const std::string>(bytes);
 }
 
-void HeadlessRemoveFile(const std::string& name) { D().files.erase(name); }
+void MemoryFileRemove(const std::string& name) { D().files.erase(name); }
 
-void HeadlessClearFiles() { D() = Directory{}; }
+void MemoryFilesClear() { D() = Directory{}; }
 
-void MemoryFilesReset() {
-    D().open.clear();
-    D().lookups.clear();
-}
+void MemoryFilesCloseAll() { D().open.clear(); }
 
-const std::vector<std::string>& HeadlessFileLookups() { return D().lookups; }
+bool MemoryFileExists(const std::string& name) { return D().files.count(name) != 0; }
 
-bool HostFileExists(const std::string& name) {
-    D().lookups.push_back(name);
-    return D().files.count(name) != 0;
-}
-
-std::vector<std::string> HostDirectoryNames() {
+std::vector<std::string> MemoryFileNames() {
     std::vector<std::string> names;
     for (const auto& [name, bytes] : D().files)
         if (name.find('/') == std::string::npos) names.push_back(name);
     return names;
 }
 
-int HostFileOpen(const std::string& name) {
+int MemoryFileOpen(const std::string& name) {
     auto found = D().files.find(name);
     if (found == D().files.end()) return -1;
     auto& open = D().open;
@@ -79,7 +66,7 @@ int HostFileOpen(const std::string& name) {
     return static_cast<int>(open.size() - 1);
 }
 
-int32_t HostFileRead(int handle, void* buffer, uint32_t count, int* error) {
+int32_t MemoryFileRead(int handle, void* buffer, uint32_t count, int* error) {
     OpenFile* file = Lookup(handle);
     if (file == nullptr) {
         *error = EBADF;
@@ -92,11 +79,11 @@ int32_t HostFileRead(int handle, void* buffer, uint32_t count, int* error) {
     return static_cast<int32_t>(n);
 }
 
-uint32_t HostFileLength(int handle) {
+uint32_t MemoryFileLength(int handle) {
     OpenFile* file = Lookup(handle);
     return file == nullptr ? 0 : static_cast<uint32_t>(file->bytes->size());
 }
 
-void HostFileClose(int handle) {
+void MemoryFileClose(int handle) {
     if (OpenFile* file = Lookup(handle)) *file = OpenFile{};
 }

@@ -164,6 +164,8 @@ int HostExec(const std::string& path, const std::vector<std::string>& argv) {
     return ExecFromTerminal(path, argv, true);
 }
 
+bool HostStartsDosPrograms() { return false; }
+
 int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) {
     return ExecFromTerminal(path, argv, false);
 }

@@ -1,0 +1,99 @@
+// The web edition's figures, measured in headless Chromium on the page served from this
+// machine with gzip, as a static host serves it:
+//   - the bytes the page transfers (HTML, JavaScript, WebAssembly, font), gzip-compressed;
+//   - the time from navigation to the first menu on the screen, median of 10 cold loads;
+//   - the time from a key press to the changed frame on the screen, median of 10 page turns;
+//   - the program's memory at the menu (WebAssembly memory, and what its heap uses of it).
+// Usage: node bench/web_figures.mjs [PAGE_DIR [SET_DIR]]   (bench/web_figures.sh builds both)
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+import { serve } from '../scripts/serve-web.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const pageDir = process.argv[2] ?? path.join(root, 'build-web', 'page');
+const setDir = process.argv[3] ?? path.join(root, 'build', 'demo');
+const RUNS = 10;
+const MENU = 'Press number to select';
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const count = (n) => n.toLocaleString('en-US');
+
+const { url, close } = await serve([{ prefix: '/', folder: pageDir }, { prefix: '/', folder: setDir }]);
+const args = ['--force-color-profile=srgb', '--hide-scrollbars'];
+if (process.getuid?.() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({
+  executablePath: process.env.TEXTSHELL_CHROMIUM || '/usr/bin/chromium', headless: true, args,
+});
+
+/// A cold load: no cache. Returns the page, once the program waits at its first key.
+async function load(record) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  await page.setCacheEnabled(false);
+  if (record) {
+    // Each response's body as it came over the wire: all it took less its headers.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    const responses = new Map();
+    cdp.on('Network.responseReceived', (event) => responses.set(event.requestId, event.response));
+    cdp.on('Network.loadingFinished', (event) => {
+      const response = responses.get(event.requestId);
+      record.push({ url: response.url, bytes: event.encodedDataLength - response.encodedDataLength });
+    });
+  }
+  await page.goto(url);
+  await page.waitForFunction(() => window.textshell?.state === 'waiting', { timeout: 30000 });
+  return page;
+}
+
+// Transferred bytes, from one cold load.
+const record = [];
+const first = await load(record);
+const set = new Set((await import('node:fs')).readdirSync(setDir));
+const pageFiles = [];
+const setFiles = [];
+for (const { url: address, bytes } of record) {
+  const name = decodeURIComponent(new URL(address).pathname.slice(1)) || 'index.html';
+  (set.has(name) ? setFiles : pageFiles).push({ name, bytes });
+}
+const heap = await first.evaluate(() => ({ memory: textshell.heapBytes, inUse: textshell.heapInUse }));
+await first.close();
+
+// Navigation to the first menu on the screen.
+const toMenu = [];
+for (let i = 0; i < RUNS; ++i) {
+  const page = await load(null);
+  await page.waitForFunction(() => textshell.paintTimes.length > 0);
+  const [menuShown, painted] = await page.evaluate(() => [textshell.rowText(25), textshell.paintTimes[0]]);
+  if (!menuShown.includes(MENU)) throw new Error('the first frame is not the menu');
+  toMenu.push(painted);
+  await page.close();
+}
+
+// A key press to its frame on the screen: pages of a document, turned back and forth.
+const page = await load(null);
+const press = async (key) => {
+  const shown = await page.evaluate(() => textshell.keyToFrame.length);
+  await page.keyboard.press(key);
+  await page.waitForFunction((n) => textshell.keyToFrame.length > n, {}, shown);
+};
+await press('2');
+await page.evaluate(() => { textshell.keyToFrame.length = 0; });
+for (let i = 0; i < RUNS; ++i) await press(i % 2 === 0 ? 'PageDown' : 'PageUp');
+const keyToFrame = await page.evaluate(() => textshell.keyToFrame);
+await browser.close();
+await close();
+
+const pageTotal = pageFiles.reduce((sum, f) => sum + f.bytes, 0);
+console.log('| Figure | Measured | Goal |');
+console.log('|---|---|---|');
+console.log(`| Page transferred, gzip (${pageFiles.map((f) => `${f.name} ${count(f.bytes)}`).join(', ')}) | ${count(pageTotal)} bytes | <= 250 KB |`);
+console.log(`| The demo set's files fetched for the menu, gzip (${setFiles.length} files) | ${count(setFiles.reduce((s, f) => s + f.bytes, 0))} bytes | - |`);
+console.log(`| Navigation to the first menu on the screen, median of ${RUNS} cold loads | ${median(toMenu).toFixed(1)} ms (${Math.min(...toMenu).toFixed(1)}-${Math.max(...toMenu).toFixed(1)}) | <= 300 ms |`);
+console.log(`| Key press to the changed frame on the screen, median of ${RUNS} page turns | ${median(keyToFrame).toFixed(1)} ms (${Math.min(...keyToFrame).toFixed(1)}-${Math.max(...keyToFrame).toFixed(1)}) | <= 16 ms |`);
+console.log(`| WebAssembly memory at the menu; its heap in use | ${count(heap.memory)} bytes; ${count(heap.inUse)} bytes | - |`);

@@ -1,0 +1,60 @@
+// Keys in the page: the modifiers of a KeyboardEvent as the program takes them, the keys of a
+// touch screen, and when a key stays with the browser. The table from keys to the PC's codes
+// is the program's own (src/machine/web/web_keys.cpp).
+
+/// The modifiers held during a KeyboardEvent.
+export function modifiersOf(event) {
+  return {
+    shift: Boolean(event.shiftKey),
+    alt: Boolean(event.altKey),
+    ctrl: Boolean(event.ctrlKey),
+    meta: Boolean(event.metaKey),
+    altGraph: Boolean(event.getModifierState?.('AltGraph')),
+  };
+}
+
+/// No modifier held: a touch key.
+export const NO_MODIFIERS = modifiersOf({});
+
+/// True for the browser's copy keys while text is selected: the selection is copied, the key
+/// does not go to the program.
+export function copiesSelection(event) {
+  const copyKey = (event.ctrlKey && !event.altKey && (event.key === 'c' || event.key === 'C' || event.key === 'Insert'));
+  const selection = document.getSelection();
+  return copyKey && selection !== null && !selection.isCollapsed;
+}
+
+/// The keys of a touch screen, as KeyboardEvent.key and .code would name them.
+export const TOUCH_KEYS = [
+  ...'123456789'.split('').map((digit) => ({ label: digit, key: digit, code: `Digit${digit}` })),
+  { label: 'Enter', key: 'Enter', code: 'Enter' },
+  { label: 'Esc', key: 'Escape', code: 'Escape' },
+  { label: '↑', name: 'Up', key: 'ArrowUp', code: 'ArrowUp' },
+  { label: '↓', name: 'Down', key: 'ArrowDown', code: 'ArrowDown' },
+  { label: '←', name: 'Left', key: 'ArrowLeft', code: 'ArrowLeft' },
+  { label: '→', name: 'Right', key: 'ArrowRight', code: 'ArrowRight' },
+  { label: 'PgUp', name: 'Page Up', key: 'PageUp', code: 'PageUp' },
+  { label: 'PgDn', name: 'Page Down', key: 'PageDown', code: 'PageDown' },
+  { label: 'Home', key: 'Home', code: 'Home' },
+  { label: 'End', key: 'End', code: 'End' },
+];
+
+/// True on a device whose main pointer is a finger.
+export function isTouchScreen() {
+  return window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+}
+
+/// Fills the touch keys' row; each button calls press(key, code).
+export function buildTouchKeys(container, press) {
+  for (const k of TOUCH_KEYS) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = k.label;
+    button.dataset.key = k.key;
+    if (k.name) button.setAttribute('aria-label', k.name);
+    // The screen keeps the focus, so that a keyboard (and the browser's find) still work.
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
+    button.addEventListener('click', () => press(k.key, k.code));
+    container.appendChild(button);
+  }
+}

@@ -1,0 +1,102 @@
+// The web binding of the host seam: the PC's screen and keyboard in a web page, its printer as
+// the page's print view, and the hand-over of the process to the page.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/console.h"
+#include "machine/host.h"
+#include "machine/pc.h"
+#include "machine/printer.h"
+#include "machine/terminal/printer_text.h"
+#include "machine/web/web_page.h"
+
+namespace {
+
+/// What the page shows, to send it only what changed.
+struct Shown {
+    bool known = false;  ///< false until the first frame: every cell goes
+    uint8_t cells[SCREEN_BYTES];
+    int cursorX = 0, cursorY = 0, cursorShape = -1;
+};
+
+/// The print job under way: the page's printer takes every byte at once.
+struct PrintJob {
+    bool open = false;
+    std::string bytes;
+};
+
+Shown shown;
+PrintJob job;
+
+}  // namespace
+
+void HostPresent() {
+    const PcScreen& screen = PcVideo();
+    std::vector<uint16_t> changed;
+    for (int cell = 0; cell < SCREEN_COLS * SCREEN_ROWS; ++cell) {
+        if (shown.known && std::memcmp(&shown.cells[cell * 2], &screen.cells[cell * 2], 2) == 0) continue;
+        changed.push_back(static_cast<uint16_t>(cell));
+    }
+    const bool cursorMoved = screen.cursorX != shown.cursorX || screen.cursorY != shown.cursorY ||
+                             screen.cursorShape != shown.cursorShape;
+    if (changed.empty() && !cursorMoved) return;
+    std::memcpy(shown.cells, screen.cells, SCREEN_BYTES);
+    shown.known = true;
+    shown.cursorX = screen.cursorX;
+    shown.cursorY = screen.cursorY;
+    shown.cursorShape = screen.cursorShape;
+    PageFrame(screen.cells, SCREEN_BYTES, changed, screen.cursorX, screen.cursorY, screen.cursorShape);
+}
+
+// The page puts keys into the queue as they are typed, which can only happen while the program
+// waits: there is nothing to collect in between.
+void HostPollKeys() {}
+
+void HostWaitKeys() {
+    while (PcQueuedKeys() == 0) PageWaitKey();
+}
+
+// Standard output is the console, as for a program started from DOS's prompt.
+void HostStdOut(const char* bytes, int count) {
+    if (count > 0) ConWrite(bytes, count);
+}
+
+// The page's printer is always ready.
+uint8_t HostPrinterStatus() { return PRINTER_READY; }
+
+bool HostPrinterJobBegin() {
+    job = PrintJob{true, {}};
+    return true;
+}
+
+int HostPrinterWrite(const uint8_t* bytes, int count, bool wait) {
+    if (job.open) job.bytes.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    return count;
+}
+
+bool HostPrinterJobEnd() {
+    if (!job.open) return false;
+    // Text as the print service gets it: the page prints it, and saves it, in UTF-8.
+    std::string text = PrinterTextUtf8(reinterpret_cast<const uint8_t*>(job.bytes.data()),
+                                       static_cast<int>(job.bytes.size()));
+    job = PrintJob{};
+    PagePrintJob(text);
+    return true;
+}
+
+bool HostStartsDosPrograms() { return true; }
+
+int HostExec(const std::string& path, const std::vector<std::string>& argv) {
+    HostPresent();
+    PageHandOver(path, argv);
+    PageStop();
+}
+
+int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) { return HostExec(path, argv); }
+
+void HostTerminate(int code) {
+    HostPresent();
+    PageEnd(code);
+    PageStop();
+}

@@ -1,0 +1,118 @@
+// The page's screens are the shell's: the same key sequences as the terminal's end-to-end tests
+// give the same cells as the same program on the headless PC, the text layer holds the same
+// characters as the terminal's mapping, and the hand-over names the program.
+import { describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  DEMO, MENU, TOKEN, assertSameCells, cellAt, cellsOf, openShell, press, referenceScreens, scratch,
+  sharedForTests, site,
+} from './harness.mjs';
+
+const shared = sharedForTests(['/', DEMO]);
+
+/// Steps: [key as the browser names it, the PC's key bytes in hex for the headless run, what the
+/// screen then shows].
+async function checkSteps(url, folder, steps) {
+  const page = await openShell(shared.browser, url);
+  const reference = await referenceScreens(folder, steps.map(([, bytes]) => bytes));
+  for (let i = 0; i <= steps.length; ++i) {
+    if (i > 0) await press(page, steps[i - 1][0]);
+    const what = i === 0 ? 'the first screen' : `after ${steps.slice(0, i).map(([key]) => key).join(' ')}`;
+    const cells = await cellsOf(page);
+    assertSameCells(cells, reference[i].cells, what);
+    const cursor = await page.evaluate(() => textshell.cursor());
+    assert.deepEqual([cursor.x, cursor.y, cursor.shape], reference[i].cursor, `${what}: the cursor`);
+    if (i > 0 && steps[i - 1][2]) {
+      assert.ok(reference[i].rows.join('\n').includes(steps[i - 1][2]), `${what}: the reference shows ${steps[i - 1][2]}`);
+    }
+    // The text layer: each row's characters in Unicode, as the terminal binding maps them.
+    const rows = await page.evaluate(() => Array.from({ length: 25 }, (_, y) => textshell.rowText(y + 1)));
+    assert.deepEqual(rows, reference[i].rows, `${what}: the text layer`);
+  }
+  return page;
+}
+
+describe('the demo set', () => {
+  it('shows the menu, a document page by page and back, key by key as the headless shell', async () => {
+    const page = await checkSteps(shared.server.url, DEMO, [
+      ['2', '32', 'Page 1 of 6'],
+      ['PageDown', '0051', 'Page 2 of 6'],
+      ['ArrowDown', '0050', 'Page 3 of 6'],
+      ['ArrowUp', '0048', 'Page 2 of 6'],
+      ['PageUp', '0049', 'Page 1 of 6'],
+      ['Escape', '1b', MENU],
+      ['1', '31', 'Press any key to continue'],
+      ['x', '78', MENU],
+    ]);
+    // As the terminal's end-to-end test sees it: the page line in yellow on red.
+    await press(page, '2');
+    const cells = await cellsOf(page);
+    assert.equal(await page.evaluate(() => textshell.rowText(25).slice(34, 45)), 'Page 1 of 6');
+    assert.deepEqual(cellAt(cells, 35, 25), ['P'.charCodeAt(0), 0x4e]);
+    assert.deepEqual(page.errors, []);
+  });
+
+  it('shows the print dialogue as the headless shell', async () => {
+    await checkSteps(shared.server.url, DEMO, [
+      ['4', '34', 'PRINTING OPTIONS'],
+      ['1', '31', 'You have chosen to print out this Manual.'],
+      ['Escape', '1b', MENU],
+      ['4', '34', 'PRINTING OPTIONS'],
+      ['2', '32', 'You have chosen to print the Order Form.'],
+      ['Escape', '1b', MENU],
+      ['4', '34', 'PRINTING OPTIONS'],
+      ['Escape', '1b', MENU],
+    ]);
+  });
+
+  it('hands over to the game and to the end-screen viewer, naming them, with a way back', async () => {
+    const page = await openShell(shared.browser, shared.server.url);
+    await press(page, '5');
+    assert.equal(await page.evaluate(() => textshell.state), 'handed-over');
+    assert.deepEqual(await page.evaluate(() => textshell.handOvers), [
+      { path: 'LANTERN.EXE', argv: ['LANTERN.EXE', TOKEN, '/NODR'] },
+    ]);
+    assert.equal(await page.$eval('#handover', (panel) => panel.hidden), false);
+    assert.equal(await page.$eval('#handover-message', (p) => p.textContent), 'LANTERN.EXE cannot start in a web page.');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'handover-back');
+    // Keys go nowhere now: the program's run is over.
+    await page.keyboard.press('2');
+    assert.equal(await page.evaluate(() => textshell.keyLog.length), 1);
+
+    // The way back: the shell starts again, at its menu.
+    const waits = await page.evaluate(() => textshell.waits);
+    await page.click('#handover-back');
+    await page.waitForFunction((w) => textshell.state === 'waiting' && textshell.waits > w, {}, waits);
+    assert.equal(await page.$eval('#handover', (panel) => panel.hidden), true);
+    assert.ok((await page.evaluate(() => textshell.rowText(25))).includes(MENU));
+
+    await page.focus('#screen');
+    await press(page, 'Escape');
+    assert.deepEqual((await page.evaluate(() => textshell.handOvers))[1],
+      { path: 'LOADSCN.EXE', argv: ['LOADSCN.EXE', 'LAST.SHL', 'ENDSCN.SCN'] });
+    assert.equal(await page.$eval('#handover-message', (p) => p.textContent), 'LOADSCN.EXE cannot start in a web page.');
+  });
+});
+
+describe('a fatal message', () => {
+  it('is the shell\'s own, at the top of the cleared screen, and the shell ends', async () => {
+    // The page's folder alone holds no set at all.
+    const server = await site();
+    const empty = await scratch();
+    try {
+      const page = await openShell(shared.browser, server.url);
+      const [reference] = await referenceScreens(empty.dir, []);
+      assert.equal(reference.end, 'exit');
+      assertSameCells(await cellsOf(page), reference.cells, 'the fatal message');
+      assert.equal((await page.evaluate(() => textshell.rowText(1))).trimEnd(), "SHELL ERROR : Can't load file BKGND.SHL.");
+      const cursor = await page.evaluate(() => textshell.cursor());
+      assert.deepEqual([cursor.x, cursor.y, cursor.shape], reference.cursor);
+      assert.equal(await page.evaluate(() => textshell.state), 'ended');
+      assert.deepEqual(await page.evaluate(() => textshell.endings), [0]);
+      assert.equal(await page.$eval('#ended', (bar) => bar.hidden), false);
+    } finally {
+      await server.close();
+      await empty.remove();
+    }
+  });
+});
