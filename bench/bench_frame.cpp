@@ -59,7 +59,7 @@ std::vector<PcScreen> FirstMenuScreens() {
 }
 
 void BM_FirstMenu(benchmark::State& state) {
-    FrameStyle style{static_cast<ColourMode>(state.range(0)), true};
+    FrameStyle style{static_cast<ColourMode>(state.range(0)), true, state.range(1) != 0};
     const std::vector<PcScreen> screens = FirstMenuScreens();
     if (screens.empty()) {
         state.SkipWithError("the shell presented nothing on the demo set");
@@ -74,10 +74,12 @@ void BM_FirstMenu(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(BM_FirstMenu)->Arg(COLOURS_16)->Arg(COLOURS_256)->Arg(COLOURS_24BIT)->ArgName("colours");
+BENCHMARK(BM_FirstMenu)
+    ->ArgsProduct({{COLOURS_16, COLOURS_256, COLOURS_24BIT}, {1, 0}})
+    ->ArgNames({"colours", "bce"});
 
 void BM_WholeFrame(benchmark::State& state) {
-    FrameStyle style{static_cast<ColourMode>(state.range(0)), true};
+    FrameStyle style{static_cast<ColourMode>(state.range(0)), true, state.range(1) != 0};
     PcScreen screen = Background();
     WritePage(screen, 0);
     std::string out;
@@ -89,10 +91,12 @@ void BM_WholeFrame(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(BM_WholeFrame)->Arg(COLOURS_16)->Arg(COLOURS_256)->Arg(COLOURS_24BIT)->ArgName("colours");
+BENCHMARK(BM_WholeFrame)
+    ->ArgsProduct({{COLOURS_16, COLOURS_256, COLOURS_24BIT}, {1, 0}})
+    ->ArgNames({"colours", "bce"});
 
 void BM_PageTurn(benchmark::State& state) {
-    FrameStyle style{static_cast<ColourMode>(state.range(0)), true};
+    FrameStyle style{static_cast<ColourMode>(state.range(0)), true, state.range(1) != 0};
     PcScreen screen = Background();
     TerminalFrame shown{};
     std::string out;
@@ -108,10 +112,12 @@ void BM_PageTurn(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_PageTurn)->Arg(COLOURS_16)->Arg(COLOURS_256)->Arg(COLOURS_24BIT)->ArgName("colours");
+BENCHMARK(BM_PageTurn)
+    ->ArgsProduct({{COLOURS_16, COLOURS_256, COLOURS_24BIT}, {1, 0}})
+    ->ArgNames({"colours", "bce"});
 
 void BM_UnchangedScreen(benchmark::State& state) {
-    FrameStyle style{COLOURS_16, true};
+    FrameStyle style{COLOURS_16, true, true};
     PcScreen screen = Background();
     TerminalFrame shown{};
     std::string out;

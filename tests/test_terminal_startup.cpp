@@ -127,6 +127,8 @@ private:
 };
 
 constexpr char FRAME_END[] = "\x1b[?7h";  // autowrap back on: the end of every frame
+// How a full redraw begins: the terminal cleared, row 1 by EL and the rest by ED from row 2.
+constexpr char FULL_CLEAR[] = "\x1b[H\x1b[K\x1b[2H\x1b[J";
 
 // True when one of the SGR sequences in out sets the parameters `sgr` together ("44",
 // "48;2;0;0;170").
@@ -178,12 +180,12 @@ TEST(TerminalStartup, TheMissingRowIsAskedForAndGivenBackOnlyIfItCame) {
         if (c.honoured) {
             probe.Resize(c.cols, 25);
             // The window as asked: the frame is drawn again in full.
-            ASSERT_NE(probe.ReadUntil("\x1b[2J", first), std::string::npos);
-            ASSERT_NE(probe.ReadUntil(FRAME_END, probe.out.rfind("\x1b[2J")), std::string::npos);
+            ASSERT_NE(probe.ReadUntil(FULL_CLEAR, first), std::string::npos);
+            ASSERT_NE(probe.ReadUntil(FRAME_END, probe.out.rfind(FULL_CLEAR)), std::string::npos);
         }
         if (c.userCols > 0) {
             probe.Resize(c.userCols, 30);
-            size_t clear = probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END) + 1);
+            size_t clear = probe.ReadUntil(FULL_CLEAR, probe.out.rfind(FRAME_END) + 1);
             ASSERT_NE(clear, std::string::npos);
             ASSERT_NE(probe.ReadUntil(FRAME_END, clear), std::string::npos);
         }

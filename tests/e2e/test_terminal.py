@@ -26,6 +26,9 @@ DEMO = os.environ.get("TEXTSHELL_DEMO", "")
 LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
 
 
+FULL_CLEAR = b"\x1b[H\x1b[K\x1b[2H\x1b[J"
+"""How a full redraw begins: the terminal cleared, row 1 by EL and the rest by ED from row 2."""
+
 BLANKS = (0x00, 0x20, 0xFF)
 """Code page 437 bytes that show no ink: space, NUL and the no-break space."""
 
@@ -349,9 +352,9 @@ class Resizing(TerminalTest):
         self.write_set()
         term = self.term(record=True)
         term.wait_for(full_frame)
-        clears = term.recording().count(b"\x1b[2J")
+        clears = term.recording().count(FULL_CLEAR)
         term.resize(100, 30)
-        wait_until(lambda: term.recording().count(b"\x1b[2J") > clears, what="a full repaint")
+        wait_until(lambda: term.recording().count(FULL_CLEAR) > clears, what="a full repaint")
         screen = term.wait_for(lambda s: s.width == 100 and s.cell(1, 1).char == "░")
         self.assertEqual(screen.cell(80, 25).char, "░")
         self.assertEqual(screen.row_text(1, 81).strip(), "")
@@ -526,7 +529,7 @@ class Signals(TerminalTest):
         output = program.output()
         note = output.find(b"Cannot open the pipe that reports resizes")
         self.assertGreaterEqual(note, 0, output[:200])
-        self.assertLess(note, output.find(b"\x1b[2J"), "reported after the screen started")
+        self.assertLess(note, output.find(FULL_CLEAR), "reported after the screen started")
         mark = len(program.output())
         program.send(b"7")
         wait_until(lambda: b"55" in program.output()[mark:], what="a key")
