@@ -5,7 +5,8 @@ set -euo pipefail
 want=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libfreetype-dev libcups2-dev)
 if [ "${1:-build}" = test ]; then
   want+=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev tmux python3 cups cups-client valgrind
-         dosbox nasm fonts-pc dpkg-dev file lintian)
+         dosbox nasm fonts-pc dpkg-dev file lintian
+         screen xvfb xdotool xterm stterm python3-gi gir1.2-vte-2.91)
 fi
 missing=()
 for p in "${want[@]}"; do
