@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,9 +44,14 @@ void WritePage(PcScreen& s, int page) {
 // The screens the shell presents from its start on the demo set until it waits on the menu:
 // the title screen, then the menu.
 std::vector<PcScreen> FirstMenuScreens() {
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(TEXTSHELL_BINARY_DIR "/demo");
+    // The headless PC's directory is in memory: the demo set's files are put there.
     HeadlessReset();
+    HeadlessClearFiles();
+    for (const auto& entry : std::filesystem::directory_iterator(TEXTSHELL_BINARY_DIR "/demo")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        HeadlessPutFile(entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     HeadlessRecordFrames(true);
     const char* argv[] = {"START", nullptr};
     try {
@@ -54,7 +61,7 @@ std::vector<PcScreen> FirstMenuScreens() {
     }
     std::vector<PcScreen> screens = HeadlessFrameScreens();
     HeadlessReset();
-    std::filesystem::current_path(previous);
+    HeadlessClearFiles();
     return screens;
 }
 
