@@ -440,6 +440,17 @@ TEST(KeyDecodeTerminals, EveryNamedKeyAsEachTerminalSendsIt) {
     }
 }
 
+// Decodes bytes that arrive in one read, with one of the caller's settings of the decoder
+// (linuxConsole, stKeys) on or off; a whole key leaves nothing to wait for.
+Keys DecodeWithSetting(const char* bytes, bool KeyDecoder::*setting, bool on) {
+    KeyDecoder d{};
+    d.*setting = on;
+    Keys keys;
+    KeyDecodeBytes(d, reinterpret_cast<const uint8_t*>(bytes), static_cast<int>(std::strlen(bytes)), keys);
+    EXPECT_FALSE(KeyDecodeWaiting(d)) << bytes + 1;
+    return keys;
+}
+
 TEST(KeyDecodeTerminals, LinuxConsoleFormsOnlyFromTheLinuxConsole) {
     // Elsewhere "SS3 S" and "SS3 Q" are F4 and F2, "CSI 23~" is F11 (no PC key), and "ESC Tab"
     // is Alt+Tab (no PC code); from the console they are keypad -, keypad / , Shift+F1 and
@@ -460,18 +471,10 @@ TEST(KeyDecodeTerminals, LinuxConsoleFormsOnlyFromTheLinuxConsole) {
     };
     for (const Case& c : cases) {
         for (bool console : {false, true}) {
-            KeyDecoder d{};
-            d.linuxConsole = console;
-            Keys keys;
-            KeyDecodeBytes(d, reinterpret_cast<const uint8_t*>(c.bytes), static_cast<int>(std::strlen(c.bytes)), keys);
-            EXPECT_FALSE(KeyDecodeWaiting(d));
-            EXPECT_EQ(keys, console ? c.console : c.elsewhere) << c.bytes + 1 << (console ? " console" : "");
+            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::linuxConsole, console), console ? c.console : c.elsewhere)
+                << c.bytes + 1 << (console ? " console" : "");
         }
     }
-    KeyDecoder d{};
-    d.linuxConsole = true;
-    KeyDecodeReset(d);
-    EXPECT_TRUE(d.linuxConsole) << "a reset keeps the setting";
 }
 
 TEST(KeyDecodeTerminals, StFormsOnlyFromSt) {
@@ -494,19 +497,24 @@ TEST(KeyDecodeTerminals, StFormsOnlyFromSt) {
     };
     for (const Case& c : cases) {
         for (bool st : {false, true}) {
-            KeyDecoder d{};
-            d.stKeys = st;
-            Keys keys;
-            KeyDecodeBytes(d, reinterpret_cast<const uint8_t*>(c.bytes), static_cast<int>(std::strlen(c.bytes)), keys);
-            EXPECT_FALSE(KeyDecodeWaiting(d));
-            EXPECT_EQ(keys, st ? c.st : c.elsewhere) << c.bytes + 1 << (st ? " st" : "");
+            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::stKeys, st), st ? c.st : c.elsewhere)
+                << c.bytes + 1 << (st ? " st" : "");
         }
     }
-    KeyDecoder d{};
-    d.stKeys = true;
-    d.linuxConsole = true;
-    KeyDecodeReset(d);
-    EXPECT_TRUE(d.stKeys && d.linuxConsole) << "a reset keeps the settings";
+}
+
+TEST(KeyDecodeTerminals, AResetKeepsTheSettings) {
+    for (bool on : {false, true}) {
+        KeyDecoder d{};
+        d.stKeys = on;
+        d.linuxConsole = !on;
+        Keys keys;
+        KeyDecodeByte(d, 0x1b, keys);
+        KeyDecodeReset(d);
+        EXPECT_FALSE(KeyDecodeWaiting(d));
+        EXPECT_EQ(d.stKeys, on);
+        EXPECT_EQ(d.linuxConsole, !on);
+    }
 }
 
 TEST(KeyDecodeSettings, EscWaitFromEscdelay) {
