@@ -255,21 +255,35 @@ void EmitTildeKey(const KeyDecoder& d, std::vector<uint8_t>& keys) {
 }
 
 // st's editing keys outside application keypad mode, whose forms are the terminal's own
-// editing functions (insert mode, delete character, erase in line and display). Returns false
-// for any other sequence.
+// editing functions (insert mode, delete character, erase in line and display): final byte,
+// its one parameter (0 for none), the key and the modifier st sends it for.
+struct StEditingForm {
+    uint8_t final;
+    int param;
+    const NavKey* key;
+    int mods;
+};
+constexpr StEditingForm ST_EDITING[] = {
+    {'h', 4, &KEY_INS, 0},         // Ins
+    {'L', 0, &KEY_INS, MOD_CTRL},  // Ctrl+Ins
+    {'P', 0, &KEY_DEL, 0},         // Del
+    {'K', 2, &KEY_DEL, 0},         // Shift+Del
+    {'K', 0, &KEY_END, 0},         // Shift+End
+    {'J', 0, &KEY_END, MOD_CTRL},  // Ctrl+End
+    {'J', 2, &KEY_HOME, 0},        // Shift+Home
+};
+
+// One of st's editing forms; false for any other sequence.
 bool EmitStEditing(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
-    const int n = d.paramCount == 0 ? 0 : Param(d, 0);
     if (d.paramCount > 1) return false;
-    const int mods = d.alt ? MOD_ALT : 0;
-    if (final == 'h' && n == 4) EmitNav(keys, KEY_INS, mods);               // Ins
-    else if (final == 'L' && n == 0) EmitNav(keys, KEY_INS, mods | MOD_CTRL);  // Ctrl+Ins
-    else if (final == 'P' && n == 0) EmitNav(keys, KEY_DEL, mods);          // Del
-    else if (final == 'K' && n == 2) EmitNav(keys, KEY_DEL, mods);          // Shift+Del
-    else if (final == 'K' && n == 0) EmitNav(keys, KEY_END, mods);          // Shift+End
-    else if (final == 'J' && n == 0) EmitNav(keys, KEY_END, mods | MOD_CTRL);  // Ctrl+End
-    else if (final == 'J' && n == 2) EmitNav(keys, KEY_HOME, mods);         // Shift+Home
-    else return false;
-    return true;
+    const int param = Param(d, 0);
+    for (const StEditingForm& form : ST_EDITING) {
+        if (form.final == final && form.param == param) {
+            EmitNav(keys, *form.key, form.mods | (d.alt ? MOD_ALT : 0));
+            return true;
+        }
+    }
+    return false;
 }
 
 void Ground(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys);

@@ -8,10 +8,10 @@
 // parameter, in normal and in application cursor-key and keypad modes. Esc followed at once
 // by a key that starts no sequence is that key with Alt: the PC's Alt code where it has one,
 // nothing where it has none; so is a character U+00A0..U+00FF, the form xterm's Alt takes by
-// default (the key's code plus 0x80). What a terminal sends that is not a key (mouse reports, focus
-// events, paste markers, replies to queries, OSC, DCS, APC, PM and SOS strings) is read to
-// its end and dropped, as is anything else the decoder does not know; it never emits a 0
-// without its scan code.
+// default (the key's code plus 0x80). What a terminal sends that is not a key (mouse
+// reports, focus events, paste markers, replies to queries, OSC, DCS, APC, PM and SOS
+// strings) is read to its end and dropped, as is anything else the decoder does not know;
+// it never emits a 0 without its scan code.
 //
 // The decoder knows nothing of time: a lone Esc and the start of an escape sequence look the
 // same until the next byte comes. While KeyDecodeWaiting is true, the caller waits at most
