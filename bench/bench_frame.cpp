@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,9 +44,14 @@ void WritePage(PcScreen& s, int page) {
 // The screens the shell presents from its start on the demo set until it waits on the menu:
 // the title screen, then the menu.
 std::vector<PcScreen> FirstMenuScreens() {
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(TEXTSHELL_BINARY_DIR "/demo");
+    // The headless PC's directory is in memory: the demo set's files are put there.
     HeadlessReset();
+    HeadlessClearFiles();
+    for (const auto& entry : std::filesystem::directory_iterator(TEXTSHELL_BINARY_DIR "/demo")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        HeadlessPutFile(entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     HeadlessRecordFrames(true);
     const char* argv[] = {"START", nullptr};
     try {
@@ -54,12 +61,12 @@ std::vector<PcScreen> FirstMenuScreens() {
     }
     std::vector<PcScreen> screens = HeadlessFrameScreens();
     HeadlessReset();
-    std::filesystem::current_path(previous);
+    HeadlessClearFiles();
     return screens;
 }
 
 void BM_FirstMenu(benchmark::State& state) {
-    FrameStyle style{static_cast<ColourMode>(state.range(0)), true};
+    FrameStyle style{static_cast<ColourMode>(state.range(0)), true, state.range(1) != 0};
     const std::vector<PcScreen> screens = FirstMenuScreens();
     if (screens.empty()) {
         state.SkipWithError("the shell presented nothing on the demo set");
@@ -74,10 +81,12 @@ void BM_FirstMenu(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(BM_FirstMenu)->Arg(COLOURS_16)->Arg(COLOURS_256)->Arg(COLOURS_24BIT)->ArgName("colours");
+BENCHMARK(BM_FirstMenu)
+    ->ArgsProduct({{COLOURS_16, COLOURS_256, COLOURS_24BIT}, {1, 0}})
+    ->ArgNames({"colours", "bce"});
 
 void BM_WholeFrame(benchmark::State& state) {
-    FrameStyle style{static_cast<ColourMode>(state.range(0)), true};
+    FrameStyle style{static_cast<ColourMode>(state.range(0)), true, state.range(1) != 0};
     PcScreen screen = Background();
     WritePage(screen, 0);
     std::string out;
@@ -89,10 +98,12 @@ void BM_WholeFrame(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(BM_WholeFrame)->Arg(COLOURS_16)->Arg(COLOURS_256)->Arg(COLOURS_24BIT)->ArgName("colours");
+BENCHMARK(BM_WholeFrame)
+    ->ArgsProduct({{COLOURS_16, COLOURS_256, COLOURS_24BIT}, {1, 0}})
+    ->ArgNames({"colours", "bce"});
 
 void BM_PageTurn(benchmark::State& state) {
-    FrameStyle style{static_cast<ColourMode>(state.range(0)), true};
+    FrameStyle style{static_cast<ColourMode>(state.range(0)), true, state.range(1) != 0};
     PcScreen screen = Background();
     TerminalFrame shown{};
     std::string out;
@@ -108,10 +119,12 @@ void BM_PageTurn(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_PageTurn)->Arg(COLOURS_16)->Arg(COLOURS_256)->Arg(COLOURS_24BIT)->ArgName("colours");
+BENCHMARK(BM_PageTurn)
+    ->ArgsProduct({{COLOURS_16, COLOURS_256, COLOURS_24BIT}, {1, 0}})
+    ->ArgNames({"colours", "bce"});
 
 void BM_UnchangedScreen(benchmark::State& state) {
-    FrameStyle style{COLOURS_16, true};
+    FrameStyle style{COLOURS_16, true, true};
     PcScreen screen = Background();
     TerminalFrame shown{};
     std::string out;

@@ -1,8 +1,9 @@
 // Fuzz target: arbitrary terminal input through the key decoder.
 //
 // The first byte chooses where the Esc timeout strikes (every n-th byte, n = byte % 16; 0:
-// only at the end) and, with its bit 16, the Linux console's key forms; the rest is the input. Checked on every run: an extended prefix 0 is
-// always followed by a non-zero scan code, the output stays in proportion to the input, and
+// only at the end) and, with its bit 16, the Linux console's key forms, with its bit 32
+// st's; the rest is the input. Checked on every run: an extended prefix 0 is always
+// followed by a non-zero scan code, the output stays in proportion to the input, and
 // after a timeout the decoder is idle and takes the next key as itself.
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t every = data[0] % 16;
     KeyDecoder decoder{};
     decoder.linuxConsole = (data[0] & 16) != 0;
+    decoder.stKeys = (data[0] & 32) != 0;
     std::vector<uint8_t> keys;
     for (size_t i = 1; i < size; ++i) {
         KeyDecodeByte(decoder, data[i], keys);

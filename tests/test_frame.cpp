@@ -10,171 +10,19 @@
 #include "machine/cp437.h"
 #include "machine/terminal/frame.h"
 #include "machine/terminal/glyphs.h"
+#include "ansi_term.h"
 
 namespace {
 
-constexpr int DEFAULT_COLOUR = -1;
-constexpr int RGB = 0x1000000;  // flag on a colour value that is 24-bit, not a palette index
+using ansi_term::AnsiTerm;
+using ansi_term::RGB;
+using ansi_term::TermCell;
 
 // The 16 VGA colours as 0xRRGGBB, written out again here so the test does not read them back
 // from the code under test.
 constexpr uint32_t VGA[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-struct TermCell {
-    uint32_t glyph = ' ';  ///< code point shown
-    int fg = DEFAULT_COLOUR;  ///< palette index 0..15, RGB | 0xRRGGBB, or DEFAULT_COLOUR
-    int bg = DEFAULT_COLOUR;
-    bool blink = false;
-    bool operator==(const TermCell&) const = default;
-};
-
-// Just enough of a VT100/xterm to read the renderer's output: CUP, CUF, ED 2, ECH, SGR,
-// DECAWM, DECTCEM, CR, LF, CAN and UTF-8 text. Erasing fills cells with the pen's background
-// only, as terminals do. Anything else fails the test, so the renderer cannot
-// rely on sequences the check does not understand.
-struct AnsiTerm {
-    int cols;
-    int rows;
-    std::vector<TermCell> cells;
-    int x = 1, y = 1;
-    bool pendingWrap = false;
-    bool autowrap = true;
-    bool cursorVisible = true;
-    TermCell pen;
-    int glyphWrites = 0;  ///< characters written since the count was last reset
-    int erases = 0;       ///< ECH sequences since the count was last reset
-    bool cornerWithAutowrap = false;  ///< the bottom-right cell was written with autowrap on
-
-    AnsiTerm(int c, int r) : cols(c), rows(r), cells(static_cast<size_t>(c * r)) {}
-
-    TermCell& At(int cx, int cy) { return cells[static_cast<size_t>((cy - 1) * cols + cx - 1)]; }
-
-    void LineFeed() {
-        if (y < rows) {
-            ++y;
-            return;
-        }
-        cells.erase(cells.begin(), cells.begin() + cols);
-        cells.resize(static_cast<size_t>(cols * rows));
-    }
-
-    void Put(uint32_t glyph) {
-        if (pendingWrap && autowrap) {
-            x = 1;
-            LineFeed();
-        }
-        pendingWrap = false;
-        if (x == cols && y == rows && autowrap) cornerWithAutowrap = true;
-        TermCell cell = pen;
-        cell.glyph = glyph;
-        At(x, y) = cell;
-        ++glyphWrites;
-        if (x < cols) {
-            ++x;
-        } else {
-            pendingWrap = autowrap;
-        }
-    }
-
-    void Sgr(const std::vector<int>& p) {
-        for (size_t i = 0; i < p.size(); ++i) {
-            int v = p[i];
-            if (v == 0) {
-                pen = TermCell{};
-            } else if (v == 5) {
-                pen.blink = true;
-            } else if (v == 25) {
-                pen.blink = false;
-            } else if (v >= 30 && v <= 37) {
-                pen.fg = v - 30;
-            } else if (v >= 90 && v <= 97) {
-                pen.fg = v - 90 + 8;
-            } else if (v >= 40 && v <= 47) {
-                pen.bg = v - 40;
-            } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-                int colour = RGB | (p[i + 2] << 16) | (p[i + 3] << 8) | p[i + 4];
-                (v == 38 ? pen.fg : pen.bg) = colour;
-                i += 4;
-            } else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5 && p[i + 2] < 256) {
-                (v == 38 ? pen.fg : pen.bg) = p[i + 2];
-                i += 2;
-            } else {
-                ADD_FAILURE() << "unexpected SGR parameter " << v;
-            }
-        }
-    }
-
-    void Control(char final, bool priv, const std::vector<int>& p) {
-        auto arg = [&](size_t i, int dflt) { return i < p.size() && p[i] > 0 ? p[i] : dflt; };
-        pendingWrap = false;
-        if (priv && (final == 'h' || final == 'l') && p.size() == 1 && (p[0] == 25 || p[0] == 7)) {
-            (p[0] == 25 ? cursorVisible : autowrap) = final == 'h';
-        } else if (!priv && final == 'H') {
-            y = std::min(arg(0, 1), rows);
-            x = std::min(arg(1, 1), cols);
-        } else if (!priv && final == 'C') {
-            x = std::min(x + arg(0, 1), cols);
-        } else if (!priv && final == 'J' && p.size() == 1 && p[0] == 2) {
-            TermCell blank;
-            blank.bg = pen.bg;
-            for (auto& c : cells) c = blank;
-        } else if (!priv && final == 'X') {
-            TermCell blank;
-            blank.bg = pen.bg;
-            for (int i = x; i < x + arg(0, 1) && i <= cols; ++i) At(i, y) = blank;
-            ++erases;
-        } else if (!priv && final == 'm') {
-            Sgr(p.empty() ? std::vector<int>{0} : p);
-        } else {
-            ADD_FAILURE() << "unexpected control sequence ending in " << final;
-        }
-    }
-
-    void Feed(const std::string& bytes) {
-        size_t i = 0;
-        while (i < bytes.size()) {
-            auto b = static_cast<uint8_t>(bytes[i]);
-            if (b == 0x1b) {
-                ASSERT_LT(i + 1, bytes.size());
-                ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
-                i += 2;
-                bool priv = i < bytes.size() && bytes[i] == '?';
-                if (priv) ++i;
-                std::vector<int> params;
-                std::string number;
-                while (i < bytes.size() && (std::isdigit(static_cast<uint8_t>(bytes[i])) || bytes[i] == ';')) {
-                    if (bytes[i] == ';') {
-                        params.push_back(number.empty() ? 0 : std::stoi(number));
-                        number.clear();
-                    } else {
-                        number += bytes[i];
-                    }
-                    ++i;
-                }
-                if (!number.empty() || !params.empty()) params.push_back(number.empty() ? 0 : std::stoi(number));
-                ASSERT_LT(i, bytes.size());
-                Control(bytes[i++], priv, params);
-            } else if (b == '\r') {
-                x = 1;
-                pendingWrap = false;
-                ++i;
-            } else if (b == '\n') {
-                LineFeed();
-                pendingWrap = false;
-                ++i;
-            } else if (b == 0x18) {
-                ++i;  // CAN: cancels a sequence; nothing to cancel between sequences
-            } else if (b < 0x20 || b == 0x7f) {
-                ADD_FAILURE() << "unexpected control byte " << int(b);
-                ++i;
-            } else {
-                Put(NextUtf8(bytes, i));
-            }
-        }
-    }
-};
 
 // An entry of the fixed part of the 256-colour palette (16..255) as 0xRRGGBB: a 6x6x6 cube
 // with the steps 0, 95, 135, 175, 215, 255, then 24 greys from 8 to 238.
@@ -285,9 +133,10 @@ class RenderStyles : public ::testing::TestWithParam<StyleCase> {};
 
 TEST_P(RenderStyles, FirstFrameClearsTheTerminalAndPaintsEveryCellAtTheTopLeft) {
     const FrameStyle style = GetParam().style;
-    AnsiTerm term(100, 30);
+    AnsiTerm term(100, 30, style.bce);
     term.Feed("\x1b[44m\x1b[2J");  // what was there before: a blue screen ...
     for (int i = 0; i < 100; ++i) term.Feed("Z");  // ... and some text
+    term.scrollback = 0;
     TerminalFrame shown{};
     PcScreen screen = EverythingScreen();
     std::string out;
@@ -298,6 +147,7 @@ TEST_P(RenderStyles, FirstFrameClearsTheTerminalAndPaintsEveryCellAtTheTopLeft) 
     EXPECT_EQ(term.At(81, 1), TermCell{});
     EXPECT_EQ(term.At(100, 30), TermCell{});
     EXPECT_EQ(term.At(1, 26), TermCell{});
+    EXPECT_EQ(term.scrollback, 0) << "the clear went into the scrollback";
     // Afterwards: autowrap back on, colours reset, the cursor shown at the PC cursor.
     EXPECT_TRUE(term.autowrap);
     EXPECT_EQ(term.pen, TermCell{});
@@ -311,7 +161,7 @@ TEST_P(RenderStyles, FirstFrameClearsTheTerminalAndPaintsEveryCellAtTheTopLeft) 
 
 TEST_P(RenderStyles, ChangesAfterAFrameArriveExactly) {
     const FrameStyle style = GetParam().style;
-    AnsiTerm term(80, 25);
+    AnsiTerm term(80, 25, style.bce);
     TerminalFrame shown{};
     PcScreen screen = EverythingScreen();
     std::string out;
@@ -333,17 +183,20 @@ TEST_P(RenderStyles, ChangesAfterAFrameArriveExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, RenderStyles,
-                         ::testing::Values(StyleCase{"ansi16_utf8", {COLOURS_16, true}},
-                                           StyleCase{"palette256_utf8", {COLOURS_256, true}},
-                                           StyleCase{"truecolour_utf8", {COLOURS_24BIT, true}},
-                                           StyleCase{"ansi16_ascii", {COLOURS_16, false}},
-                                           StyleCase{"palette256_ascii", {COLOURS_256, false}},
-                                           StyleCase{"truecolour_ascii", {COLOURS_24BIT, false}}),
+                         ::testing::Values(StyleCase{"ansi16_utf8", {COLOURS_16, true, true}},
+                                           StyleCase{"palette256_utf8", {COLOURS_256, true, true}},
+                                           StyleCase{"truecolour_utf8", {COLOURS_24BIT, true, true}},
+                                           StyleCase{"ansi16_ascii", {COLOURS_16, false, true}},
+                                           StyleCase{"palette256_ascii", {COLOURS_256, false, true}},
+                                           StyleCase{"truecolour_ascii", {COLOURS_24BIT, false, true}},
+                                           StyleCase{"ansi16_utf8_no_bce", {COLOURS_16, true, false}},
+                                           StyleCase{"palette256_ascii_no_bce", {COLOURS_256, false, false}},
+                                           StyleCase{"truecolour_utf8_no_bce", {COLOURS_24BIT, true, false}}),
                          [](const auto& param_info) { return std::string(param_info.param.what); });
 
 class RenderChanges : public ::testing::Test {
 protected:
-    const FrameStyle style{COLOURS_16, true};
+    const FrameStyle style{COLOURS_16, true, true};
     AnsiTerm term{80, 25};
     TerminalFrame shown{};
     PcScreen screen = BlankScreen(0x17);
@@ -485,6 +338,132 @@ PcScreen MessageScreen() {
     return s;
 }
 
+// Renders the next frame for a terminal of term.rows rows and feeds it to the terminal.
+void Show(AnsiTerm& term, TerminalFrame& shown, const PcScreen& screen, const FrameStyle& style) {
+    std::string out;
+    RenderFrame(shown, screen, style, term.rows, out);
+    term.Feed(out);
+}
+
+// Fills the whole terminal with text on blue, as a screen that was there before.
+void FillWithText(AnsiTerm& term) {
+    term.Feed("\x1b[44m\x1b[?7l");
+    for (int y = 1; y <= term.rows; ++y) {
+        term.Feed("\x1b[" + std::to_string(y) + "H");
+        term.Feed(std::string(static_cast<size_t>(term.cols), 'Z'));
+    }
+    term.Feed("\x1b[0m\x1b[?7h");
+    term.scrollback = 0;
+}
+
+void PutText(PcScreen& s, int x, int y, const std::string& text, uint8_t attribute) {
+    for (size_t i = 0; i < text.size(); ++i) SetCell(s, x + static_cast<int>(i), y, static_cast<uint8_t>(text[i]), attribute);
+}
+
+// A screen like the menu's: a shaded background, a title band and a footer bar on colours
+// of their own, and a window of light grey blanks with a few lines of text.
+PcScreen WindowScreen(int page = 0) {
+    PcScreen s = BlankScreen(0x19);
+    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        for (int x = 1; x <= SCREEN_COLS; ++x) SetCell(s, x, y, 0xB0, 0x19);
+    }
+    for (int x = 1; x <= SCREEN_COLS; ++x) {
+        SetCell(s, x, 1, ' ', 0x4F);
+        SetCell(s, x, SCREEN_ROWS, ' ', 0x4F);
+    }
+    PutText(s, 36, 1, "LANTERNS", 0x4E);
+    PutText(s, 29, SCREEN_ROWS, "Press number to select", 0x4F);
+    for (int y = 3; y <= 22; ++y) {
+        for (int x = 5; x <= 75; ++x) SetCell(s, x, y, ' ', 0x70);
+    }
+    for (int line = 0; line < 5; ++line) {
+        PutText(s, 8 + page, 5 + line * (2 + page), std::to_string(line + 1) + ". A document of the set", 0x70);
+    }
+    return s;
+}
+
+// Counts the cells of the terminal's first 25 rows whose background is not the screen's.
+int WrongBackgrounds(AnsiTerm& term, const PcScreen& screen, const FrameStyle& style) {
+    int wrong = 0;
+    for (int y = 1; y <= SCREEN_ROWS; ++y) {
+        for (int x = 1; x <= SCREEN_COLS; ++x) {
+            const uint8_t attribute = screen.cells[((y - 1) * SCREEN_COLS + x - 1) * 2 + 1];
+            if (!ShowsColour(term.At(x, y).bg, (attribute >> 4) & 7, style)) ++wrong;
+        }
+    }
+    return wrong;
+}
+
+TEST(RenderErase, BlankCellsKeepTheirBackgroundWithOrWithoutBackgroundColourErase) {
+    // Erasing paints the background only where the terminal promises it (bce); elsewhere
+    // blank cells are written, which shows the same on a terminal that has it anyway.
+    struct Case {
+        const char* what;
+        bool promised;  ///< the style's bce, from terminfo
+        bool done;      ///< the terminal's own behaviour
+    } cases[] = {
+        {"promised and done", true, true},
+        {"not promised, not done (screen)", false, false},
+        {"not promised, done all the same (tmux)", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (ColourMode colours : {COLOURS_16, COLOURS_24BIT}) {
+            const FrameStyle style{colours, true, c.promised};
+            AnsiTerm term(80, 25, c.done);
+            FillWithText(term);
+            TerminalFrame shown{};
+            int erases = 0;
+            for (int page = 0; page < 3; ++page) {
+                PcScreen screen = WindowScreen(page);
+                Show(term, shown, screen, style);
+                ExpectShows(term, screen, style);
+                erases += term.erases;
+                term.erases = 0;
+            }
+            EXPECT_EQ(erases > 0, c.promised) << "erases where bce is promised, and only there";
+        }
+    }
+    // The fault this avoids: the same frame erased on a terminal without bce leaves the
+    // window, the title band and the footer bar in the terminal's default background.
+    const FrameStyle erasing{COLOURS_16, true, true};
+    AnsiTerm term(80, 25, false);
+    TerminalFrame shown{};
+    const PcScreen screen = WindowScreen();
+    Show(term, shown, screen, erasing);
+    EXPECT_GT(WrongBackgrounds(term, screen, erasing), 1000);
+}
+
+TEST(RenderScrollback, NoFrameAddsToTheScrollback) {
+    // Full redraws (the first frame, after the terminal was lost, a change of the 24-row
+    // view), the notice of a small terminal and the plain text at the end all clear without
+    // one erase of the whole screen, which VTE and tmux would copy to the scrollback first.
+    for (int rows : {25, 24, 30}) {
+        for (bool bce : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << rows << " rows, bce " << bce);
+            const FrameStyle style{COLOURS_256, true, bce};
+            AnsiTerm term(80, rows, bce);
+            FillWithText(term);
+            TerminalFrame shown{};
+            for (const PcScreen& screen : {WindowScreen(), EverythingScreen(), MessageScreen(), RowScreen()}) {
+                for (bool lost : {false, true}) {
+                    if (lost) shown.known = false;
+                    Show(term, shown, screen, style);
+                    const int top = FrameTopRow(screen, rows);
+                    ExpectShows(term, screen, style, top, rows == 24 ? 24 : 25);
+                    EXPECT_EQ(term.scrollback, 0);
+                }
+            }
+            std::string out;
+            RenderSmallNotice(80, rows, out);
+            RenderPlainText(MessageScreen(), style, 80, rows, out);
+            RenderCursorAtEnd(shown, MessageScreen(), out);
+            term.Feed(out);
+            EXPECT_EQ(term.scrollback, 0);
+        }
+    }
+}
+
 TEST(RenderRows24, WhichRowIsLeftOut) {
     struct Case {
         const char* what;
@@ -508,16 +487,10 @@ TEST(RenderRows24, WhichRowIsLeftOut) {
     }
 }
 
-// Renders the next frame for a terminal of term.rows rows and feeds it to the terminal.
-void Show(AnsiTerm& term, TerminalFrame& shown, const PcScreen& screen, const FrameStyle& style) {
-    std::string out;
-    RenderFrame(shown, screen, style, term.rows, out);
-    term.Feed(out);
-}
 
 TEST(RenderRows24, TwentyFourRowsShowRows2To25WithoutScrolling) {
-    for (FrameStyle style : {FrameStyle{COLOURS_16, true}, FrameStyle{COLOURS_24BIT, false}}) {
-        AnsiTerm term(80, 24);
+    for (FrameStyle style : {FrameStyle{COLOURS_16, true, true}, FrameStyle{COLOURS_24BIT, false, false}}) {
+        AnsiTerm term(80, 24, style.bce);
         TerminalFrame shown{};
         PcScreen screen = RowScreen();
         screen.cursorShape = CURSOR_NORMAL;
@@ -535,17 +508,20 @@ TEST(RenderRows24, TwentyFourRowsShowRows2To25WithoutScrolling) {
         Show(term, shown, screen, style);
         ExpectShows(term, screen, style, 2, 24);
         EXPECT_FALSE(term.cursorVisible);
+        // At the end, a cursor on the row left out waits below the frame: at the start of
+        // the last row, for the line end that puts the prompt on a line of its own.
         std::string end;
         RenderCursorAtEnd(shown, screen, end);
         term.Feed(end);
         EXPECT_TRUE(term.cursorVisible);
-        EXPECT_EQ(term.x, 9);
-        EXPECT_EQ(term.y, 1);  // as near the PC cursor as the shown rows allow
+        EXPECT_EQ(term.x, 1);
+        EXPECT_EQ(term.y, 24);
+        EXPECT_EQ(term.scrollback, 0);
     }
 }
 
 TEST(RenderRows24, AMessageScreenShowsRows1To24AndTheViewFollowsEachFrame) {
-    const FrameStyle style{COLOURS_16, true};
+    const FrameStyle style{COLOURS_16, true, true};
     AnsiTerm term(80, 24);
     TerminalFrame shown{};
     PcScreen screen = RowScreen();
@@ -582,7 +558,7 @@ TEST(RenderColours, PcColoursBecomeTheRightTerminalColours) {
     };
     for (ColourMode colours : {COLOURS_16, COLOURS_256, COLOURS_24BIT}) {
         for (const ColourCase& c : cases) {
-            FrameStyle style{colours, true};
+            FrameStyle style{colours, true, true};
             PcScreen screen = BlankScreen(c.attribute);
             SetCell(screen, 40, 13, 'X', c.attribute);
             AnsiTerm term(80, 25);
@@ -670,18 +646,37 @@ TEST(RenderGlyphs, WithoutUtf8BoxesAndShadesBecomeAscii) {
     }
 }
 
-TEST(RenderSmall, TheNoticeNamesTheSizeAndTheNeed) {
-    AnsiTerm term(60, 20);
-    std::string out;
-    RenderSmallNotice(60, 20, out);
-    term.Feed(out);
-    std::string row1, row2;
-    for (int x = 1; x <= 60; ++x) {
-        row1 += static_cast<char>(term.At(x, 1).glyph);
-        row2 += static_cast<char>(term.At(x, 2).glyph);
+std::string RowText(AnsiTerm& term, int y) {
+    std::string text;
+    for (int x = 1; x <= term.cols; ++x) text += static_cast<char>(term.At(x, y).glyph);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(RenderSmall, TheNoticeNamesTheSizeAndTheSizeAccepted) {
+    struct Case {
+        int cols, rows;
+        const char* first;
+    } cases[] = {
+        {60, 20, "The terminal is too small: 60x20."},
+        {79, 24, "The terminal is too small: 79x24."},
+        {80, 23, "The terminal is too small: 80x23."},
+        {40, 2, "The terminal is too small: 40x2."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        AnsiTerm term(c.cols, c.rows, false);
+        FillWithText(term);
+        std::string out;
+        RenderSmallNotice(c.cols, c.rows, out);
+        term.Feed(out);
+        EXPECT_EQ(RowText(term, 1), c.first);
+        EXPECT_EQ(RowText(term, 2), "Please make it at least 80x24.");
+        for (int y = 3; y <= c.rows; ++y) EXPECT_EQ(RowText(term, y), "") << "row " << y;
+        EXPECT_EQ(term.At(c.cols, 1), TermCell{});
+        EXPECT_EQ(term.At(c.cols, c.rows), TermCell{});
+        EXPECT_FALSE(term.cursorVisible);
+        EXPECT_EQ(term.scrollback, 0);
     }
-    EXPECT_EQ(row1.substr(0, 34), "The terminal is too small: 60x20. ");
-    EXPECT_EQ(row2.substr(0, 31), "Please make it at least 80x25. ");
 }
 
 TEST(RenderSmall, PlainTextKeepsTheLastMessageReadable) {
@@ -690,9 +685,13 @@ TEST(RenderSmall, PlainTextKeepsTheLastMessageReadable) {
     for (size_t i = 0; message[i] != '\0'; ++i) SetCell(screen, static_cast<int>(i) + 1, 1, message[i], 0x07);
     SetCell(screen, 1, 3, 0xC9, 0x07);
     AnsiTerm term(30, 10);
+    FillWithText(term);
     std::string out;
-    RenderPlainText(screen, FrameStyle{COLOURS_16, true}, 30, 10, out);
+    RenderPlainText(screen, FrameStyle{COLOURS_16, true, false}, 30, 10, out);
     term.Feed(out);
+    EXPECT_EQ(RowText(term, 2), "");
+    EXPECT_EQ(RowText(term, 10), "");
+    EXPECT_EQ(term.scrollback, 0);
     std::string row1;
     for (int x = 1; x <= 30; ++x) row1 += static_cast<char>(term.At(x, 1).glyph);
     EXPECT_EQ(row1, std::string(message).substr(0, 30));  // cut to the terminal's width

@@ -42,7 +42,7 @@ const DecodeCase CASES[] = {
     {"backspace_del", "\x7f\x08", false, {8, 8}},
     {"tab_and_ctrl_letters", "\t\x01\x1a", false, {9, 1, 26}},
     {"ctrl_at", std::string("\0", 1), false, X(3)},
-    {"utf8_accent", "\xc3\xa9", false, {0x82}},       // é is 130 on the PC
+    {"utf8_greek", "\xce\xb1\xce\xa3", false, {0xE0, 0xE4}},  // α and Σ are 224 and 228 on the PC
     {"utf8_box", "\xe2\x95\x90", false, {0xCD}},      // ═
     {"utf8_not_on_pc", "\xe2\x82\xac" "a", false, K("a")},  // € has no PC byte
     {"utf8_overlong_ascii", "\xe0\x81\x81", false, {}},
@@ -63,6 +63,16 @@ const DecodeCase CASES[] = {
     {"alt_backspace_dropped", "\x1b\x7f" "1", false, K("1")},
     {"alt_ctrl_letter_dropped", "\x1b\x01" "1", false, K("1")},
     {"alt_accent_dropped", "\x1b\xc3\xa9" "1", false, K("1")},
+    // A key with Alt as xterm sends it by default, its code plus 0x80, reaching a program in
+    // tmux or screen as a Latin-1 character: Alt with the key 0x80 lower, in the PC's table.
+    {"latin1_alt_letters", "\xc3\xae" "\xc3\xa1" "\xc3\x81" "\xc3\xba", false, X(49) + X(30) + X(30) + X(44)},
+    {"latin1_alt_digits", "\xc2\xb1" "\xc2\xb0" "\xc2\xb9", false, X(120) + X(129) + X(128)},
+    {"latin1_alt_minus_equals", "\xc2\xad" "\xc2\xbd" "\xc2\xab", false, X(130) + X(131) + X(131)},
+    {"latin1_alt_shifted_digit", "\xc2\xa1" "\xc2\xa8", false, X(120) + X(128)},  // Alt+! and Alt+(
+    {"latin1_alt_space_is_space", "\xc2\xa0", false, K(" ")},
+    {"latin1_alt_without_pc_code", "\xc2\xae" "\xc3\xbf" "\xc2\xbb" "2", false, K("2")},  // Alt+. Alt+DEL Alt+;
+    {"latin1_alt_after_esc_dropped", "\x1b\xc3\xae" "3", false, K("3")},
+    {"latin1_cut_by_key", "\xc3" "4", false, K("4")},
     {"alt_high_byte_dropped", "\x1b\xa9" "1", false, K("1")},
     {"alt_esc_dropped", "\x1b\x1b", true, {}},
     {"alt_esc_then_esc", "\x1b\x1b\x1b", true, {27}},
@@ -197,7 +207,8 @@ struct TerminalKey {
 
 struct TerminalKeys {
     const char* terminal;
-    bool linuxConsole;
+    bool linuxConsole;  ///< KeyDecoder::linuxConsole, as TERM sets it
+    bool stKeys;        ///< KeyDecoder::stKeys, as st's terminfo entry sets it
     std::vector<TerminalKey> keys;
 };
 
@@ -216,7 +227,9 @@ Keys PcKey(const std::string& key) {
         {"M-n", X(49)},       {"M-1", X(120)},      {"M-0", X(129)},      {"Enter", {13}},
         {"KP-Enter", {13}},   {"KP-0", K("0")},     {"KP-5", K("5")},     {"KP-9", K("9")},
         {"KP-Minus", K("-")}, {"KP-Plus", K("+")},  {"KP-Star", K("*")},  {"KP-Slash", K("/")},
-        {"Backspace", {8}},   {"1", K("1")},        {"z", K("z")},
+        {"Backspace", {8}},   {"1", K("1")},        {"z", K("z")},        {"KP-2", K("2")},
+        {"KP-8", K("8")},     {"KP-Dot", K(".")},   {"S-Home", X(71)},    {"S-End", X(79)},
+        {"S-Del", X(83)},     {"none", {}},
     };
     for (const auto& [name, keys] : PC) {
         if (name == key) return keys;
@@ -284,7 +297,7 @@ std::vector<TerminalKey> Join(std::initializer_list<std::vector<TerminalKey>> pa
 }
 
 const TerminalKeys TERMINALS[] = {
-    {"xterm", false,
+    {"xterm", false, false,
      Join({XTERM_LIKE_COMMON, XTERM_STYLE_EXTRA,
            {{"KP-Enter", "\x1bOM"},     // kent
             {"KP-0", "\x1bOp"},         // kpZRO
@@ -292,16 +305,76 @@ const TerminalKeys TERMINALS[] = {
             {"KP-Minus", "\x1bOm"},     // kpSUB
             {"KP-Star", "\x1bOj"},      // kpMUL
             {"KP-Slash", "\x1bOo"}}})}, // kpDIV
-    {"st", false,
+    // st in application keypad mode, as its terminfo's smkx sets it; the keypad's own forms
+    // from st's key table (config.h: the keypad keys with appkey set), as st 0.9 sends them.
+    {"st", false, true,
      Join({XTERM_LIKE_COMMON,
            {{"Home", "\x1b[1~"},        // khome
             {"End", "\x1b[4~"},         // kend
             {"S-F1", "\x1b[1;2P"},      // kf13
             {"C-F1", "\x1b[1;5P"},      // kf25
-            {"M-F1", "\x1b[1;3P"}}})},  // kf49
-    {"VTE", false,
+            {"M-F1", "\x1b[1;3P"},      // kf49
+            {"C-Ins", "\x1b[2;5~"},     // kIC5
+            {"C-Del", "\x1b[3;5~"},     // kDC5
+            {"S-Del", "\x1b[3;2~"},     // kDC
+            {"S-Home", "\x1b[1;2H"},    // kHOM
+            {"S-End", "\x1b[1;2F"},     // kEND
+            {"C-End", "\x1b[1;5F"},     // kEND5
+            // The keypad with Num Lock off: a cursor pad.
+            {"Up", "\x1bOx"},           // KP_Up
+            {"Down", "\x1bOr"},         // KP_Down
+            {"Left", "\x1bOt"},         // KP_Left
+            {"Right", "\x1bOv"},        // KP_Right
+            {"none", "\x1b[E"},         // KP_Begin, the centre key
+            {"none", "\x1bOu"},         // kb2, the centre key as terminfo gives it
+            {"Home", "\x1b[1~"},        // ka1
+            {"PgUp", "\x1b[5~"},        // ka3
+            {"End", "\x1b[4~"},         // kc1
+            {"PgDn", "\x1b[6~"},        // kc3
+            {"Ins", "\x1b[2~"},         // KP_Insert
+            {"Del", "\x1b[3~"},         // KP_Delete
+            // With Num Lock on, in st's default Num Lock mode: what the keys are labelled.
+            {"KP-8", "8"},
+            {"KP-2", "2"},
+            {"KP-5", "5"},
+            {"KP-0", "0"},
+            {"KP-Dot", "."},
+            {"KP-Enter", "\r"},
+            {"KP-Plus", "+"},
+            // st's other Num Lock mode (Ctrl+Shift+Num Lock) sends the digits in the SS3
+            // forms: those that are no arrow are told apart.
+            {"KP-0", "\x1bOp"},
+            {"KP-9", "\x1bOy"},
+            {"KP-Dot", "\x1bOn"}}})},
+    // st outside application keypad mode (cursor keys still in application mode): its
+    // editing keys send its own forms (its key table's entries with appkey -1).
+    {"st, keypad in numeric mode", false, true,
+     {
+         {"Up", "\x1bOA"},              // kcuu1
+         {"Left", "\x1bOD"},            // kcub1
+         {"Up", "\x1bOA"},              // KP_Up, as the arrow
+         {"Home", "\x1b[1~"},           // khome
+         {"End", "\x1b[4~"},            // kend
+         {"PgUp", "\x1b[5~"},           // kpp
+         {"Ins", "\x1b[4h"},            // Insert
+         {"Del", "\x1b[P"},             // Delete
+         {"C-Ins", "\x1b[L"},           // Ctrl+Insert
+         {"S-Del", "\x1b[2K"},          // Shift+Delete
+         {"S-End", "\x1b[K"},           // Shift+End
+         {"C-End", "\x1b[J"},           // Ctrl+End
+         {"none", "\x1b[E"},            // KP_Begin
+         {"KP-5", "5"},
+         {"KP-Enter", "\r"},
+         // And with the cursor keys in normal mode too.
+         {"Up", "\x1b[A"},
+         {"Home", "\x1b[H"},
+         {"S-Home", "\x1b[2J"},
+         {"1", "1"},
+         {"M-a", "\x1b" "a"},
+     }},
+    {"VTE", false, false,
      Join({XTERM_LIKE_COMMON, XTERM_STYLE_EXTRA, {{"KP-Enter", "\x1bOM"}}})},  // kent
-    {"Konsole", false,
+    {"Konsole", false, false,
      Join({XTERM_LIKE_COMMON,
            {{"Home", "\x1bOH"},         // khome
             {"End", "\x1bOF"},          // kend
@@ -311,8 +384,8 @@ const TerminalKeys TERMINALS[] = {
             {"C-Home", "\x1b[1;5H"},    // kHOM5
             {"C-Del", "\x1b[3;5~"},     // kDC5
             {"M-Del", "\x1b[3;3~"}}})}, // kDC3
-    {"kitty", false, Join({XTERM_LIKE_COMMON, XTERM_STYLE_EXTRA})},
-    {"Linux console", true,
+    {"kitty", false, false, Join({XTERM_LIKE_COMMON, XTERM_STYLE_EXTRA})},
+    {"Linux console", true, false,
      {
          {"Up", "\x1b[A"},              // kcuu1
          {"Down", "\x1b[B"},            // kcud1
@@ -356,6 +429,7 @@ TEST(KeyDecodeTerminals, EveryNamedKeyAsEachTerminalSendsIt) {
             for (const std::string& after : {std::string(), std::string("7")}) {
                 KeyDecoder d{};
                 d.linuxConsole = terminal.linuxConsole;
+                d.stKeys = terminal.stKeys;
                 Keys keys;
                 std::string bytes = std::string(key.bytes) + after;
                 KeyDecodeBytes(d, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), keys);
@@ -364,6 +438,17 @@ TEST(KeyDecodeTerminals, EveryNamedKeyAsEachTerminalSendsIt) {
             }
         }
     }
+}
+
+// Decodes bytes that arrive in one read, with one of the caller's settings of the decoder
+// (linuxConsole, stKeys) on or off; a whole key leaves nothing to wait for.
+Keys DecodeWithSetting(const char* bytes, bool KeyDecoder::*setting, bool on) {
+    KeyDecoder d{};
+    d.*setting = on;
+    Keys keys;
+    KeyDecodeBytes(d, reinterpret_cast<const uint8_t*>(bytes), static_cast<int>(std::strlen(bytes)), keys);
+    EXPECT_FALSE(KeyDecodeWaiting(d)) << bytes + 1;
+    return keys;
 }
 
 TEST(KeyDecodeTerminals, LinuxConsoleFormsOnlyFromTheLinuxConsole) {
@@ -386,18 +471,50 @@ TEST(KeyDecodeTerminals, LinuxConsoleFormsOnlyFromTheLinuxConsole) {
     };
     for (const Case& c : cases) {
         for (bool console : {false, true}) {
-            KeyDecoder d{};
-            d.linuxConsole = console;
-            Keys keys;
-            KeyDecodeBytes(d, reinterpret_cast<const uint8_t*>(c.bytes), static_cast<int>(std::strlen(c.bytes)), keys);
-            EXPECT_FALSE(KeyDecodeWaiting(d));
-            EXPECT_EQ(keys, console ? c.console : c.elsewhere) << c.bytes + 1 << (console ? " console" : "");
+            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::linuxConsole, console), console ? c.console : c.elsewhere)
+                << c.bytes + 1 << (console ? " console" : "");
         }
     }
-    KeyDecoder d{};
-    d.linuxConsole = true;
-    KeyDecodeReset(d);
-    EXPECT_TRUE(d.linuxConsole) << "a reset keeps the setting";
+}
+
+TEST(KeyDecodeTerminals, StFormsOnlyFromSt) {
+    // Elsewhere "SS3 x", "SS3 r", "SS3 t", "SS3 v" and "SS3 u" are the keypad's 8, 2, 4, 6
+    // and 5 in application mode, "CSI P" is F1, and st's editing forms are no keys; from st
+    // the first are its keypad's arrows and centre, the others its editing keys.
+    struct Case {
+        const char* bytes;
+        Keys elsewhere;
+        Keys st;
+    };
+    const Case cases[] = {
+        {"\x1bOx", K("8"), X(72)},  {"\x1bOr", K("2"), X(80)},  {"\x1bOt", K("4"), X(75)},
+        {"\x1bOv", K("6"), X(77)},  {"\x1bOu", K("5"), {}},     {"\x1bOp", K("0"), K("0")},
+        {"\x1bOw", K("7"), K("7")}, {"\x1b\x1bOx", {}, X(152)},  // Alt: no PC code, or Alt+Up
+        {"\x1b[P", X(59), X(83)},   {"\x1b[4h", {}, X(82)},      {"\x1b[L", {}, X(146)},
+        {"\x1b[2K", {}, X(83)},     {"\x1b[K", {}, X(79)},       {"\x1b[J", {}, X(117)},
+        {"\x1b[2J", {}, X(71)},     {"\x1b[1;5P", X(94), X(94)}, {"\x1b[?4h", {}, {}},
+        {"\x1b[4;2h", {}, {}},
+    };
+    for (const Case& c : cases) {
+        for (bool st : {false, true}) {
+            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::stKeys, st), st ? c.st : c.elsewhere)
+                << c.bytes + 1 << (st ? " st" : "");
+        }
+    }
+}
+
+TEST(KeyDecodeTerminals, AResetKeepsTheSettings) {
+    for (bool on : {false, true}) {
+        KeyDecoder d{};
+        d.stKeys = on;
+        d.linuxConsole = !on;
+        Keys keys;
+        KeyDecodeByte(d, 0x1b, keys);
+        KeyDecodeReset(d);
+        EXPECT_FALSE(KeyDecodeWaiting(d));
+        EXPECT_EQ(d.stKeys, on);
+        EXPECT_EQ(d.linuxConsole, !on);
+    }
 }
 
 TEST(KeyDecodeSettings, EscWaitFromEscdelay) {

@@ -1,13 +1,18 @@
-// What the terminal can show, decided from the environment, terminfo and its answers; the
-// start-up request and the sorting of its replies.
+// What the terminal can show and how its keys come, decided from the environment, terminfo and
+// its answers; the start-up request and the sorting of its replies.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "machine/console.h"
 #include "machine/terminal/capabilities.h"
+#include "machine/terminal/key_modes.h"
 #include "machine/terminal/startup_query.h"
 #include "machine/terminal/terminfo.h"
+#include "support.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -47,14 +52,126 @@ TEST(TerminalColours, TheBestColoursTheTerminalReallyHas) {
     }
 }
 
-TEST(TerminalColours, TerminfoGivesTheColourCount) {
-    // Entries every Debian system has.
-    EXPECT_EQ(TerminfoColours("xterm-256color"), 256);
-    EXPECT_EQ(TerminfoColours("xterm"), 8);
-    EXPECT_EQ(TerminfoColours("linux"), 8);
-    EXPECT_EQ(TerminfoColours("no-such-terminal-type"), -1);
-    EXPECT_EQ(TerminfoColours(""), -1);
-    EXPECT_EQ(TerminfoColours(nullptr), -1);
+// Entries of ncurses 6.4 (ncurses-base and ncurses-term), as `infocmp -1 NAME` shows them.
+struct EntryCase {
+    const char* term;
+    int colours;
+    bool bce;
+    const char* keypadOn;   ///< smkx
+    const char* keypadOff;  ///< rmkx
+    bool stKeys;            ///< the keypad is a cursor pad (ka1 = khome, ...)
+};
+constexpr char XTERM_ON[] = "\x1b[?1h\x1b=";
+constexpr char XTERM_OFF[] = "\x1b[?1l\x1b>";
+const EntryCase ENTRIES[] = {
+    {"xterm-256color", 256, true, XTERM_ON, XTERM_OFF, false},
+    {"xterm", 8, true, XTERM_ON, XTERM_OFF, false},
+    {"st-256color", 256, true, XTERM_ON, XTERM_OFF, true},
+    {"st", 8, true, XTERM_ON, XTERM_OFF, true},
+    {"vte-256color", 256, true, XTERM_ON, XTERM_OFF, false},
+    {"konsole", 8, true, XTERM_ON, XTERM_OFF, false},
+    {"linux", 8, true, "", "", false},  // no keypad modes: its keys need none
+    {"rxvt", 8, true, "\x1b=", "\x1b>", false},
+    {"putty", 8, true, XTERM_ON, XTERM_OFF, false},
+    {"screen", 8, false, XTERM_ON, XTERM_OFF, false},
+    {"screen-256color", 256, false, XTERM_ON, XTERM_OFF, false},
+    {"tmux-256color", 256, false, XTERM_ON, XTERM_OFF, false},
+    {"kitty", 256, false, "\x1b[?1h", "\x1b[?1l", false},
+    {"vt100", -1, false, XTERM_ON, XTERM_OFF, false},
+};
+
+TEST(Terminfo, TheEntryGivesColoursEraseAndKeypad) {
+    for (const EntryCase& c : ENTRIES) {
+        const TerminfoEntry entry = TerminfoRead(c.term);
+        EXPECT_TRUE(entry.found) << c.term;
+        EXPECT_EQ(entry.colours, c.colours) << c.term;
+        EXPECT_EQ(entry.bce, c.bce) << c.term;
+        EXPECT_EQ(entry.smkx, c.keypadOn) << c.term;
+        EXPECT_EQ(entry.rmkx, c.keypadOff) << c.term;
+    }
+    for (const char* missing : {"no-such-terminal-type", "", static_cast<const char*>(nullptr)}) {
+        const TerminfoEntry entry = TerminfoRead(missing);
+        EXPECT_FALSE(entry.found) << (missing ? missing : "(unset)");
+        EXPECT_EQ(entry.colours, -1);
+        EXPECT_FALSE(entry.bce);
+        EXPECT_EQ(entry.smkx, "");
+    }
+}
+
+// True when the bytes hold an erase of characters (ECH, "CSI n X").
+bool HasEraseOfCharacters(const std::string& out) {
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789", at + 2);
+        if (end != std::string::npos && out[end] == 'X') return true;
+    }
+    return false;
+}
+
+TEST(TerminalErase, TheRendererErasesOnlyWhereTheEntryPromisesIt) {
+    // A screen of blank rows on blue with a word on each: the runs of blanks are erased
+    // (ECH) where erasing paints the background, else written as spaces.
+    PcScreen screen{};
+    for (int i = 0; i < SCREEN_COLS * SCREEN_ROWS; ++i) {
+        screen.cells[i * 2] = i % SCREEN_COLS == 40 ? 'w' : ' ';
+        screen.cells[i * 2 + 1] = 0x1F;
+    }
+    screen.cursorShape = CURSOR_HIDDEN;
+    for (const EntryCase& c : ENTRIES) {
+        const FrameStyle style{COLOURS_16, true, TerminfoRead(c.term).bce};
+        TerminalFrame shown{};
+        std::string out;
+        RenderFrame(shown, screen, style, SCREEN_ROWS, out);
+        EXPECT_EQ(HasEraseOfCharacters(out), c.bce) << c.term;
+    }
+}
+
+TEST(TerminalKeys, KeypadModesAndKeyFormsFromTheEntry) {
+    const std::string altOn = "\x1b[?1036;1039s\x1b[?1036;1039h";
+    const std::string altOff = "\x1b[?1036;1039r";
+    for (const EntryCase& c : ENTRIES) {
+        const KeyModes modes = ChooseKeyModes(TerminfoRead(c.term));
+        EXPECT_EQ(modes.set, c.keypadOn + altOn) << c.term;
+        EXPECT_EQ(modes.undo, altOff + c.keypadOff) << c.term;
+        EXPECT_EQ(modes.stKeys, c.stKeys) << c.term;
+    }
+    // A type without an entry: the modes most terminals share.
+    const KeyModes unknown = ChooseKeyModes(TerminfoRead("no-such-terminal-type"));
+    EXPECT_EQ(unknown.set, XTERM_ON + altOn);
+    EXPECT_EQ(unknown.undo, altOff + XTERM_OFF);
+    EXPECT_FALSE(unknown.stKeys);
+}
+
+TEST(TerminalKeys, EntriesOfOurOwn) {
+    // Compiled with tic into a directory of the test's own, found through TERMINFO.
+    TempDir dir;
+    WriteFile("entries.src",
+              "textshell-pad|padding and a cursor pad,\n"
+              "\tsmkx=\\E[?1h$<5>\\E=, rmkx=\\E[?1l\\E>$<2/>,\n"
+              "\tkhome=\\E[1~, kend=\\E[4~, kpp=\\E[5~, knp=\\E[6~,\n"
+              "\tka1=\\E[1~, ka3=\\E[5~, kc1=\\E[4~, kc3=\\E[6~, kb2=\\EOu,\n"
+              "textshell-half|keypad on without a way back and half a cursor pad,\n"
+              "\tsmkx=\\E=, bce,\n"
+              "\tkhome=\\E[1~, kend=\\E[4~, kpp=\\E[5~, knp=\\E[6~,\n"
+              "\tka1=\\E[1~, ka3=\\E[5~, kc1=\\EOq, kc3=\\E[6~,\n");
+    ASSERT_EQ(std::system(("tic -x -o " + dir.path() + " entries.src 2>tic.log").c_str()), 0) << ReadFile("tic.log");
+    ASSERT_EQ(setenv("TERMINFO", dir.path().c_str(), 1), 0);
+    const TerminfoEntry pad = TerminfoRead("textshell-pad");
+    const TerminfoEntry half = TerminfoRead("textshell-half");
+    unsetenv("TERMINFO");
+
+    ASSERT_TRUE(pad.found);
+    EXPECT_EQ(pad.smkx, "\x1b[?1h\x1b=") << "padding is left out";
+    EXPECT_EQ(pad.rmkx, "\x1b[?1l\x1b>");
+    EXPECT_FALSE(pad.bce);
+    const KeyModes padModes = ChooseKeyModes(pad);
+    EXPECT_EQ(padModes.set.rfind("\x1b[?1h\x1b=", 0), 0u);
+    EXPECT_TRUE(padModes.stKeys);
+
+    ASSERT_TRUE(half.found);
+    EXPECT_TRUE(half.bce);
+    const KeyModes halfModes = ChooseKeyModes(half);
+    EXPECT_EQ(halfModes.set.find("\x1b="), std::string::npos) << "a mode with no way back is left alone";
+    EXPECT_FALSE(halfModes.stKeys) << "one corner of the keypad is a digit";
 }
 
 TEST(TerminalCharacters, UnicodeWhereTheLocaleUsesUtf8) {

@@ -33,28 +33,35 @@ void Put(PcScreen& screen, int x, int y, const std::string& text) {
     }
 }
 
-TEST(EndFreshLine, OnlyWhenThePromptWouldJoinALine) {
+TEST(EndFreshLine, OnlyWhenThePromptWouldJoinALineOrStandOnARowNotShown) {
     struct Case {
         const char* what;
         const char* text;  ///< on row 1 from column 1
         int cursorX, cursorY;
+        int top, rows;     ///< the screen rows the terminal shows
         bool freshLine;
     };
     const Case cases[] = {
-        {"message_with_line_end", "SHELL ERROR : Can't load file BKGND.SHL.", 1, 2, false},
-        {"message_without_line_end", "Can't get memory!", 18, 1, true},
-        {"message_ending_in_cr", "Can't get memory!", 1, 1, true},
-        {"cleared_screen", "", 1, 1, false},
-        {"blank_row_but_not_column_1", "", 10, 5, true},
-        {"text_only_right_of_the_cursor", "", 1, 1, false},
-        {"last_row_with_text", "", 5, 25, true},
+        {"message_with_line_end", "SHELL ERROR : Can't load file BKGND.SHL.", 1, 2, 1, 25, false},
+        {"message_without_line_end", "Can't get memory!", 18, 1, 1, 25, true},
+        {"message_ending_in_cr", "Can't get memory!", 1, 1, 1, 25, true},
+        {"cleared_screen", "", 1, 1, 1, 25, false},
+        {"blank_row_but_not_column_1", "", 10, 5, 1, 25, true},
+        {"text_only_right_of_the_cursor", "", 1, 1, 1, 25, false},
+        {"last_row_with_text", "", 5, 25, 1, 25, true},
+        // 24 rows: the end screen's viewer leaves the cursor on row 25, blank, below the
+        // farewell line on row 24; shown are rows 1 to 24 (row 25 is blank, row 1 is not).
+        {"24_rows_cursor_below_the_shown_rows", "The end", 1, 25, 1, 24, true},
+        {"24_rows_cursor_on_a_shown_blank_row", "", 1, 25, 2, 24, false},
+        {"24_rows_cursor_above_the_shown_rows", "", 1, 1, 2, 24, true},
+        {"24_rows_message_with_line_end", "SHELL ERROR : Can't load file BKGND.SHL.", 1, 2, 1, 24, false},
     };
     for (const Case& c : cases) {
         PcScreen screen = BlankScreen();
         Put(screen, 1, 1, c.text);
         screen.cursorX = c.cursorX;
         screen.cursorY = c.cursorY;
-        EXPECT_EQ(EndNeedsFreshLine(screen), c.freshLine) << c.what;
+        EXPECT_EQ(EndNeedsFreshLine(screen, c.top, c.rows), c.freshLine) << c.what;
     }
 }
 
@@ -62,9 +69,9 @@ TEST(EndFreshLine, NulAndByte255AreBlank) {
     PcScreen screen = BlankScreen();
     screen.cells[0] = 0;
     screen.cells[2] = 255;
-    EXPECT_FALSE(EndNeedsFreshLine(screen));
+    EXPECT_FALSE(EndNeedsFreshLine(screen, 1, 25));
     screen.cells[158] = 0xDB;  // a block in column 80
-    EXPECT_TRUE(EndNeedsFreshLine(screen));
+    EXPECT_TRUE(EndNeedsFreshLine(screen, 1, 25));
 }
 
 TEST(SystemSeam, WakePipeIsNonBlockingAndClosedOnExec) {

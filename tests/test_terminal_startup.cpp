@@ -1,6 +1,7 @@
 // The terminal binding's start and end on a pseudo-terminal whose other side the test plays:
 // the window-size request and its undo, the colour question and its answers, keys typed
-// meanwhile. The program is the terminal probe, on the real terminal binding.
+// meanwhile, and the first frame replayed through a model of the terminal. The program is
+// the terminal probe, on the real terminal binding.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#include "ansi_term.h"
 
 namespace {
 
@@ -127,6 +130,8 @@ private:
 };
 
 constexpr char FRAME_END[] = "\x1b[?7h";  // autowrap back on: the end of every frame
+// How a full redraw begins: the terminal cleared, row 1 by EL and the rest by ED from row 2.
+constexpr char FULL_CLEAR[] = "\x1b[H\x1b[K\x1b[2H\x1b[J";
 
 // True when one of the SGR sequences in out sets the parameters `sgr` together ("44",
 // "48;2;0;0;170").
@@ -178,12 +183,12 @@ TEST(TerminalStartup, TheMissingRowIsAskedForAndGivenBackOnlyIfItCame) {
         if (c.honoured) {
             probe.Resize(c.cols, 25);
             // The window as asked: the frame is drawn again in full.
-            ASSERT_NE(probe.ReadUntil("\x1b[2J", first), std::string::npos);
-            ASSERT_NE(probe.ReadUntil(FRAME_END, probe.out.rfind("\x1b[2J")), std::string::npos);
+            ASSERT_NE(probe.ReadUntil(FULL_CLEAR, first), std::string::npos);
+            ASSERT_NE(probe.ReadUntil(FRAME_END, probe.out.rfind(FULL_CLEAR)), std::string::npos);
         }
         if (c.userCols > 0) {
             probe.Resize(c.userCols, 30);
-            size_t clear = probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END) + 1);
+            size_t clear = probe.ReadUntil(FULL_CLEAR, probe.out.rfind(FRAME_END) + 1);
             ASSERT_NE(clear, std::string::npos);
             ASSERT_NE(probe.ReadUntil(FRAME_END, clear), std::string::npos);
         }
@@ -261,6 +266,86 @@ TEST(TerminalStartup, KeysTypedDuringTheQuestionReachTheProgram) {
     for (const char* code : {"49", "36", "114"}) EXPECT_EQ(probe.out.find(code, sent), std::string::npos) << code;
     probe.Send("q");
     probe.Finish();
+}
+
+
+// What of the probe's output a screen shows: the start-up question (DCS, the device
+// attributes), the window-size request and the keyboard's modes are left out, since the
+// model of the terminal knows only what frames are made of.
+std::string ScreenBytes(const std::string& out) {
+    std::string kept;
+    size_t i = 0;
+    while (i < out.size()) {
+        if (out[i] != '\x1b' || i + 1 >= out.size()) {
+            kept += out[i++];
+            continue;
+        }
+        const char kind = out[i + 1];
+        if (kind == 'P') {  // DCS ... ST
+            const size_t end = out.find("\x1b\\", i + 2);
+            i = end == std::string::npos ? out.size() : end + 2;
+        } else if (kind == '=' || kind == '>') {
+            i += 2;
+        } else if (kind == '[') {
+            size_t end = i + 2;
+            while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) ++end;
+            const std::string params = out.substr(i + 2, end - i - 2);
+            const char final = end < out.size() ? out[end] : '\0';
+            const bool screenMode = params == "?7" || params == "?25";
+            const bool other = (params[0] == '?' && !screenMode) || final == 'c' || final == 't';
+            if (!other) kept += out.substr(i, end + 1 - i);
+            i = end + 1;
+        } else {
+            kept += out[i++];
+        }
+    }
+    return kept;
+}
+
+TEST(TerminalReplay, BlankCellsKeepTheirBackgroundWithAndWithoutBackgroundColourErase) {
+    // The probe's first frame, replayed through a terminal that erases with the background
+    // (bce) or with its default one. Where the entry promises bce the frame may rely on it;
+    // where it does not, it must show the same on both kinds of terminal.
+    struct Case {
+        const char* term;
+        bool bce;          ///< the entry promises it
+        int blue, grey;    ///< the palette entries that show the PC's blue and light grey
+    } cases[] = {
+        {"xterm-256color", true, 19, 248}, {"st-256color", true, 19, 248}, {"linux", true, 4, 7},
+        {"screen", false, 4, 7},           {"tmux-256color", false, 19, 248}, {"kitty", false, 19, 248},
+        {"vt100", false, 4, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        Probe probe(80, 25, c.term, nullptr);
+        ASSERT_TRUE(probe.Started());
+        const size_t frame = probe.ReadUntil(FRAME_END, probe.ReadUntil("A window of light grey"));
+        ASSERT_NE(frame, std::string::npos);
+        const std::string bytes = ScreenBytes(probe.out.substr(0, frame + sizeof FRAME_END - 1));
+        for (bool erasesWithBackground : {true, false}) {
+            if (c.bce && !erasesWithBackground) continue;  // not a terminal of this type
+            SCOPED_TRACE(erasesWithBackground ? "terminal with bce" : "terminal without bce");
+            ansi_term::AnsiTerm term(80, 25, erasesWithBackground);
+            term.Feed(bytes);
+            int wrong = 0;
+            for (int y = 1; y <= 25; ++y) {
+                for (int x = 1; x <= 80; ++x) {
+                    const bool window = y >= 10 && y <= 20 && x >= 5 && x <= 75;
+                    const int bg = term.At(x, y).bg;
+                    if (bg != (window ? c.grey : c.blue) && ++wrong <= 3) {
+                        ADD_FAILURE() << "cell " << x << "," << y << ": background " << bg;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+            std::string text;
+            for (int x = 8; x <= 29; ++x) text += static_cast<char>(term.At(x, 12).glyph);
+            EXPECT_EQ(text, "A window of light grey");
+            EXPECT_EQ(term.scrollback, 0);
+        }
+        probe.Send("q");
+        probe.Finish();
+    }
 }
 
 }  // namespace

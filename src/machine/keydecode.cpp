@@ -61,6 +61,11 @@ constexpr uint8_t SCAN_CTRL_AT = 3;  // Ctrl+@ (the NUL character) comes as 0, 3
 constexpr uint8_t SCAN_ALT_MINUS = 130;
 constexpr uint8_t SCAN_ALT_EQUALS = 131;
 
+// The Latin-1 characters that a key with Alt sends as its code plus 0x80: from the no-break
+// space (Alt+Space) to U+00FF (Alt+DEL, which has no PC code).
+constexpr uint32_t LATIN1_ALT_FIRST = 0xA0;
+constexpr uint32_t LATIN1_ALT_LAST = 0xFF;
+
 // Scan codes of the letter keys a..z and of the Alt+digit codes 1..9, 0.
 constexpr uint8_t LETTER_SCAN[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
@@ -198,8 +203,23 @@ uint8_t KeypadChar(const KeyDecoder& d, uint8_t final) {
 
 bool IsLinuxNumLock(const KeyDecoder& d, uint8_t final) { return d.linuxConsole && final == 'P'; }
 
+// st's keypad in application mode: its arrows where others put the digits 8, 2, 4 and 6, its
+// centre key where others put 5. Returns false for the other finals.
+bool EmitStKeypad(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
+    const int mods = ModifierBits(d, Param(d, 0));
+    switch (final) {
+    case 'x': EmitNav(keys, KEY_UP, mods); return true;
+    case 'r': EmitNav(keys, KEY_DOWN, mods); return true;
+    case 't': EmitNav(keys, KEY_LEFT, mods); return true;
+    case 'v': EmitNav(keys, KEY_RIGHT, mods); return true;
+    case 'u': return true;  // the centre key (terminfo's kb2): no PC key
+    default: return false;
+    }
+}
+
 void FinishSs3(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
     if (d.foreign || IsLinuxNumLock(d, final)) return;
+    if (d.stKeys && EmitStKeypad(d, final, keys)) return;
     uint8_t c = KeypadChar(d, final);
     if (c != 0) {
         // Alt with a keypad key types a character by its code on the PC: not a key of its own.
@@ -234,6 +254,38 @@ void EmitTildeKey(const KeyDecoder& d, std::vector<uint8_t>& keys) {
     }
 }
 
+// st's editing keys outside application keypad mode, whose forms are the terminal's own
+// editing functions (insert mode, delete character, erase in line and display): final byte,
+// its one parameter (0 for none), the key and the modifier st sends it for.
+struct StEditingForm {
+    uint8_t final;
+    int param;
+    const NavKey* key;
+    int mods;
+};
+constexpr StEditingForm ST_EDITING[] = {
+    {'h', 4, &KEY_INS, 0},         // Ins
+    {'L', 0, &KEY_INS, MOD_CTRL},  // Ctrl+Ins
+    {'P', 0, &KEY_DEL, 0},         // Del
+    {'K', 2, &KEY_DEL, 0},         // Shift+Del
+    {'K', 0, &KEY_END, 0},         // Shift+End
+    {'J', 0, &KEY_END, MOD_CTRL},  // Ctrl+End
+    {'J', 2, &KEY_HOME, 0},        // Shift+Home
+};
+
+// One of st's editing forms; false for any other sequence.
+bool EmitStEditing(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
+    if (d.paramCount > 1) return false;
+    const int param = Param(d, 0);
+    for (const StEditingForm& form : ST_EDITING) {
+        if (form.final == final && form.param == param) {
+            EmitNav(keys, *form.key, form.mods | (d.alt ? MOD_ALT : 0));
+            return true;
+        }
+    }
+    return false;
+}
+
 void Ground(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys);
 void Escape(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys);
 
@@ -256,6 +308,8 @@ void FinishCsi(KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
         EmitTildeKey(d, keys);
     } else if (final == 'Z') {
         Extended(keys, SCAN_SHIFT_TAB);
+    } else if (d.stKeys && EmitStEditing(d, final, keys)) {
+        // done
     } else {
         // Focus events ("CSI I", "CSI O") and every other final are no keys.
         EmitLetterKey(d, final, keys);
@@ -318,11 +372,20 @@ void Utf8(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     d.codePoint = (d.codePoint << 6) | (b & 0x3F);
     if (--d.utf8Left > 0) return;
     d.state = KD_GROUND;
-    // A typed character of the PC's upper half (an accented letter, say) is its byte there;
-    // characters the PC set lacks, and the control-range pictures, are dropped. With Alt it
-    // has no PC code at all.
+    if (d.alt) return;  // Alt with a character has no PC code
+    if (d.codePoint >= LATIN1_ALT_FIRST && d.codePoint <= LATIN1_ALT_LAST) {
+        // A key with Alt that came with its eighth bit set: xterm's default for Alt, which
+        // reaches a program inside tmux or screen as a Latin-1 character (Alt+n as U+00EE),
+        // since the request for an Esc prefix goes to the multiplexer, not to xterm. The
+        // shell takes no text, so such a character, typed on a keyboard of the locale, has
+        // no other use; input of text would have to take it as itself.
+        AltKey(keys, static_cast<uint8_t>(d.codePoint - 0x80));
+        return;
+    }
+    // Another character of the PC's upper half (a Greek letter, say) is its byte there;
+    // characters the PC set lacks, and the control-range pictures, are dropped.
     int pc = UnicodeToCp437(d.codePoint);
-    if (pc >= 0x80 && !d.alt) keys.push_back(static_cast<uint8_t>(pc));
+    if (pc >= 0x80) keys.push_back(static_cast<uint8_t>(pc));
 }
 
 bool IsStringIntroducer(uint8_t b) { return b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_'; }
@@ -447,9 +510,11 @@ void StringEscape(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
 }  // namespace
 
 void KeyDecodeReset(KeyDecoder& decoder) {
-    bool linuxConsole = decoder.linuxConsole;
+    const bool linuxConsole = decoder.linuxConsole;
+    const bool stKeys = decoder.stKeys;
     decoder = KeyDecoder{};
     decoder.linuxConsole = linuxConsole;
+    decoder.stKeys = stKeys;
 }
 
 void KeyDecodeByte(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {

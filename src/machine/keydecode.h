@@ -7,10 +7,11 @@
 // console and screen/tmux are understood: CSI, SS3 and "ESC [ [", with xterm's modifier
 // parameter, in normal and in application cursor-key and keypad modes. Esc followed at once
 // by a key that starts no sequence is that key with Alt: the PC's Alt code where it has one,
-// nothing where it has none. What a terminal sends that is not a key (mouse reports, focus
-// events, paste markers, replies to queries, OSC, DCS, APC, PM and SOS strings) is read to
-// its end and dropped, as is anything else the decoder does not know; it never emits a 0
-// without its scan code.
+// nothing where it has none; so is a character U+00A0..U+00FF, the form xterm's Alt takes by
+// default (the key's code plus 0x80). What a terminal sends that is not a key (mouse
+// reports, focus events, paste markers, replies to queries, OSC, DCS, APC, PM and SOS
+// strings) is read to its end and dropped, as is anything else the decoder does not know;
+// it never emits a 0 without its scan code.
 //
 // The decoder knows nothing of time: a lone Esc and the start of an escape sequence look the
 // same until the next byte comes. While KeyDecodeWaiting is true, the caller waits at most
@@ -43,12 +44,19 @@ struct KeyDecoder {
     uint32_t codePoint;           ///< UTF-8 character being assembled
     int utf8Left;                 ///< UTF-8 continuation bytes still expected
     bool linuxConsole;            ///< set by the caller: the input comes from the Linux console
+    bool stKeys;                  ///< set by the caller: the input comes from st (see KeyDecodeByte)
 };
 
-/// Puts the decoder back to idle, forgetting any partial sequence (linuxConsole is kept).
+/// Puts the decoder back to idle, forgetting any partial sequence (the caller's settings,
+/// linuxConsole and stKeys, are kept).
 void KeyDecodeReset(KeyDecoder& decoder);
 
 /// Takes one byte from the terminal and appends the PC key bytes it completes (often none).
+/// With stKeys, st's own forms count: in application keypad mode its keypad arrows send
+/// "SS3 x", "SS3 r", "SS3 t" and "SS3 v" (elsewhere the keypad's 8, 2, 4 and 6) and "SS3 u"
+/// is its centre key, which has no PC code; outside that mode its Ins and Del send "CSI 4h"
+/// and "CSI P" (Ctrl+Ins "CSI L", Shift+Del "CSI 2K", Shift+End "CSI K", Ctrl+End "CSI J",
+/// Shift+Home "CSI 2J").
 void KeyDecodeByte(KeyDecoder& decoder, uint8_t byte, std::vector<uint8_t>& keys);
 
 /// Takes count bytes in order; the same as calling KeyDecodeByte for each.

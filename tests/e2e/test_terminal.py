@@ -26,6 +26,9 @@ DEMO = os.environ.get("TEXTSHELL_DEMO", "")
 LOW_GLYPHS = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
 
 
+FULL_CLEAR = b"\x1b[H\x1b[K\x1b[2H\x1b[J"
+"""How a full redraw begins: the terminal cleared, row 1 by EL and the rest by ED from row 2."""
+
 BLANKS = (0x00, 0x20, 0xFF)
 """Code page 437 bytes that show no ink: space, NUL and the no-break space."""
 
@@ -148,6 +151,29 @@ class TerminalTest(unittest.TestCase):
 
         try:
             return term.wait_for(matches)
+        except AssertionError:
+            self.fail("%d cells differ:\n%s" % (len(last), "\n".join(last[:10])))
+
+    @staticmethod
+    def same_look(a, b):
+        # A blank cell shows only its background.
+        if a.char in " \xa0" and b.char in " \xa0":
+            return a.bg == b.bg
+        return a == b
+
+    def shows_rows(self, short, full, top, rows=24):
+        """Waits until the terminal short shows the terminal full's rows top..top+rows-1."""
+        reference = full.screen()
+        last = []
+
+        def matches(screen):
+            last[:] = ["(%d,%d): %r, want %r" % (x, y, screen.cell(x, y), reference.cell(x, y + top - 1))
+                       for y in range(1, rows + 1) for x in range(1, 81)
+                       if not self.same_look(screen.cell(x, y), reference.cell(x, y + top - 1))]
+            return not last
+
+        try:
+            short.wait_for(matches)
         except AssertionError:
             self.fail("%d cells differ:\n%s" % (len(last), "\n".join(last[:10])))
 
@@ -349,9 +375,9 @@ class Resizing(TerminalTest):
         self.write_set()
         term = self.term(record=True)
         term.wait_for(full_frame)
-        clears = term.recording().count(b"\x1b[2J")
+        clears = term.recording().count(FULL_CLEAR)
         term.resize(100, 30)
-        wait_until(lambda: term.recording().count(b"\x1b[2J") > clears, what="a full repaint")
+        wait_until(lambda: term.recording().count(FULL_CLEAR) > clears, what="a full repaint")
         screen = term.wait_for(lambda s: s.width == 100 and s.cell(1, 1).char == "░")
         self.assertEqual(screen.cell(80, 25).char, "░")
         self.assertEqual(screen.row_text(1, 81).strip(), "")
@@ -424,29 +450,6 @@ class Rows24(TerminalTest):
     rows 2-25, or rows 1-24 when row 25 is blank and row 1 is not. Each screen is compared cell
     by cell with the same program's screen in an 80x25 terminal."""
 
-    @staticmethod
-    def same_look(a, b):
-        # A blank cell shows only its background.
-        if a.char in " \xa0" and b.char in " \xa0":
-            return a.bg == b.bg
-        return a == b
-
-    def shows_rows(self, short, full, top):
-        """Waits until the 24-row terminal shows the 25-row one's rows top..top+23."""
-        reference = full.screen()
-        last = []
-
-        def matches(screen):
-            last[:] = ["(%d,%d): %r, want %r" % (x, y, screen.cell(x, y), reference.cell(x, y + top - 1))
-                       for y in range(1, 25) for x in range(1, 81)
-                       if not self.same_look(screen.cell(x, y), reference.cell(x, y + top - 1))]
-            return not last
-
-        try:
-            short.wait_for(matches)
-        except AssertionError:
-            self.fail("%d cells differ:\n%s" % (len(last), "\n".join(last[:10])))
-
     def pair(self, cwd=DEMO):
         return self.term(cwd=cwd), self.term(cwd=cwd, rows=24)
 
@@ -472,6 +475,95 @@ class Rows24(TerminalTest):
         self.shows_rows(short, full, 1)
         self.assertEqual(short.cursor(), (1, 2, True))
         self.assert_terminal_restored(short)
+
+    def test_the_prompt_after_the_end_screen_is_on_a_line_of_its_own(self):
+        # The usual way out: Esc, the demo's end screen, any key. The viewer leaves the cursor
+        # on row 25, below the farewell line; on 24 rows that row is not shown, and the
+        # prompt goes on a fresh line below the farewell line all the same.
+        farewell = "Sleep well!"
+        for rows in (25, 24):
+            with self.subTest(rows=rows):
+                term = self.term(shell=True, cwd=DEMO, rows=rows)
+                term.wait_for("$")
+                term.send_text(START)
+                term.send_keys("Enter")
+                term.wait_for("Press number to select")
+                term.send_keys("Escape")
+                term.wait_for("The Night of Lanterns has begun")
+                term.send_keys("Space")
+                screen = term.wait_for(lambda s: farewell in s.text() and s.row_text(term.cursor()[1]).strip() == "$")
+                x, y, visible = term.cursor()
+                self.assertTrue(visible)
+                self.assertEqual((x, y), (3, rows))
+                self.assertTrue(screen.row_text(y - 1).rstrip().endswith(farewell), screen.row_text(y - 1))
+                # Typing leaves no fragments of the farewell line behind.
+                term.send_text("echo typed")
+                screen = term.wait_for("$ echo typed")
+                self.assertEqual(screen.row_text(y).rstrip(), "$ echo typed")
+                term.close()
+
+
+SCREENRC = "startup_message off\nautodetach off\n"
+"""GNU screen at its defaults, without the start-up message, and ending with its terminal."""
+
+
+class GnuScreen(TerminalTest):
+    """GNU screen inside tmux, at its defaults: inside it TERM=screen, whose terminfo entry
+    promises no background-colour erase, and screen erases in its default background. Each
+    screen is compared cell by cell with the same program's screen in tmux alone."""
+
+    def in_screen(self, rows=25):
+        sockets = tempfile.mkdtemp(prefix="screen-")  # mode 700, as screen wants its socket folder
+        self.addCleanup(shutil.rmtree, sockets, True)
+        rc = os.path.join(self.dir, "screenrc")
+        with open(rc, "w") as f:
+            f.write(SCREENRC)
+        return self.term(["screen", "-c", rc, START], cwd=DEMO, rows=rows,
+                         env={"SCREENDIR": sockets, "SYSSCREENRC": "/dev/null"})
+
+    def test_menu_document_and_print_dialogue(self):
+        if not shutil.which("screen"):
+            self.fail("GNU screen is missing (scripts/deps.sh test installs it)")
+        for rows in (25, 24):
+            alone, inside = self.term(cwd=DEMO, rows=rows), self.in_screen(rows)
+            for key, shown in ((None, "Press number to select"), ("2", "Page 1 of"), ("PageDown", "Page 2 of"),
+                               ("Escape", "Press number to select"), ("4", "PRINTING OPTIONS")):
+                with self.subTest(rows=rows, shown=shown):
+                    for term in (alone, inside):
+                        if key:
+                            term.send_keys(key)
+                    alone.wait_for(shown)
+                    self.shows_rows(inside, alone, 1, rows)
+            alone.close()
+            inside.close()
+
+
+class Scrollback(TerminalTest):
+    """Using the shell adds nothing to the terminal's scrollback: tmux keeps 1,000 lines here,
+    and copies the screen there when it is cleared in one erase (ED 2, or ED 0 from the
+    home position), as VTE does."""
+
+    def test_menu_document_print_menu_in_tmux(self):
+        for rows in (25, 24):
+            with self.subTest(rows=rows):
+                term = self.term(cwd=DEMO, rows=rows, history=1000, record=True,
+                                 env={"TEXTSHELL_PRINTER": os.path.join(self.dir, "order.prn")})
+                for key, shown in ((None, "Press number to select"), ("2", "Page 1 of"), ("PageDown", "Page 2 of"),
+                                   ("Escape", "Press number to select"), ("4", "PRINTING OPTIONS"),
+                                   ("2", "You have chosen to print the Order Form."), ("Enter", "PRINTING IS DONE."),
+                                   ("Space", "Press number to select"), ("Escape", "The Night of Lanterns has begun")):
+                    if key:
+                        term.send_keys(key)
+                    term.wait_for(shown)
+                    self.assertEqual(term.history(), 0, "after %s" % shown)
+                self.assertGreater(os.path.getsize(os.path.join(self.dir, "order.prn")), 0)
+                # A larger window: the end screen drawn again in full.
+                clears = term.recording().count(FULL_CLEAR)
+                term.resize(100, 30)
+                wait_until(lambda: term.recording().count(FULL_CLEAR) > clears, what="a full repaint")
+                term.wait_for(lambda s: s.width == 100 and "The Night of Lanterns has begun" in s.text())
+                self.assertEqual(term.history(), 0, "after the resize")
+                term.close()
 
 
 class Signals(TerminalTest):
@@ -526,7 +618,7 @@ class Signals(TerminalTest):
         output = program.output()
         note = output.find(b"Cannot open the pipe that reports resizes")
         self.assertGreaterEqual(note, 0, output[:200])
-        self.assertLess(note, output.find(b"\x1b[2J"), "reported after the screen started")
+        self.assertLess(note, output.find(FULL_CLEAR), "reported after the screen started")
         mark = len(program.output())
         program.send(b"7")
         wait_until(lambda: b"55" in program.output()[mark:], what="a key")
@@ -608,6 +700,16 @@ class Keyboard(TerminalTest):
             term.send_bytes(batch + digit.encode())
             expected += " %d" % ord(digit)
             term.wait_for(lambda s: probe_keys(s) == "keys:" + expected)
+        term.send_keys("q")
+        self.assertEqual(term.wait_exit(), 0)
+
+    def test_alt_as_a_latin1_character(self):
+        # xterm's default Alt, the key's code plus 0x80, as it reaches a program inside tmux:
+        # Alt+n, Alt+a, Alt+1 and Alt+= arrive as "î", "á", "±" and "½".
+        term = self.probe()
+        term.send_bytes("îá±½".encode())
+        term.send_keys("2")
+        term.wait_for(lambda s: probe_keys(s) == "keys: 0:49 0:30 0:120 0:131 50")
         term.send_keys("q")
         self.assertEqual(term.wait_exit(), 0)
 

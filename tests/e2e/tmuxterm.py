@@ -209,11 +209,12 @@ class TmuxTerm:
     shell: instead of a program, run an interactive bash with job control and the prompt
     "$ " (command is ignored); type into it with send_text.
     viewer: run command as it is, with no wrapper (the viewer of another TmuxTerm).
+    history: how many lines scrolled off the top the pane keeps (history()); none by default.
     Use as a context manager, or call close().
     """
 
     def __init__(self, command=(), cols=80, rows=25, cwd=None, env=None, record=False, shell=False,
-                 viewer=False):
+                 viewer=False, history=0):
         global _counter
         _counter += 1
         self.dir = tempfile.mkdtemp(prefix="tmuxterm-")
@@ -225,8 +226,8 @@ class TmuxTerm:
         config = os.path.join(self.dir, "tmux.conf")
         with open(config, "w") as f:
             # The viewer's client gets 24-bit colour.
-            f.write("set -g status off\nset -g remain-on-exit on\nset -g history-limit 0\n"
-                    "set -g escape-time 0\nset -as terminal-features ',%s:RGB'\n" % VIEWER_TERM)
+            f.write("set -g status off\nset -g remain-on-exit on\nset -g history-limit %d\n"
+                    "set -g escape-time 0\nset -as terminal-features ',%s:RGB'\n" % (history, VIEWER_TERM))
         wrapper = os.path.join(self.dir, "run.sh")
         with open(wrapper, "w") as f:
             f.write(_WRAPPER)
@@ -384,6 +385,10 @@ class TmuxTerm:
         """(cursor keys, keypad): True for each in application mode (DECCKM, DECKPAM)."""
         cursor, keypad = self.display("#{keypad_cursor_flag} #{keypad_flag}").split()
         return cursor == "1", keypad == "1"
+
+    def history(self):
+        """How many lines the pane's scrollback holds (see history=)."""
+        return int(self.display("#{history_size}"))
 
     def alternate_screen(self):
         """True when the program switched to the alternate screen."""

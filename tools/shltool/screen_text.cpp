@@ -41,7 +41,7 @@ std::string Classes(uint8_t attribute) {
 
 std::string ScreenAnsi(const ScreenImage& screen) {
     // The terminal binding's own colour and glyph output, so the text looks as the shell's does.
-    const FrameStyle style{COLOURS_24BIT, true};
+    const FrameStyle style{COLOURS_24BIT, true, false};
     std::string out;
     for (int y = 0; y < SCREEN_ROWS; ++y) {
         int shown = -1;

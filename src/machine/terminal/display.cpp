@@ -7,10 +7,10 @@
 #include "machine/console.h"
 #include "machine/pc.h"
 #include "machine/terminal/capabilities.h"
+#include "machine/terminal/ending.h"
 #include "machine/terminal/frame.h"
 #include "machine/terminal/signals.h"
 #include "machine/terminal/startup.h"
-#include "machine/terminal/terminfo.h"
 #include "machine/terminal/tty.h"
 
 namespace {
@@ -61,11 +61,11 @@ void Write(const std::string& out, bool hangUpOnFailure) {
 
 }  // namespace
 
-std::vector<uint8_t> DisplayStart() {
+std::vector<uint8_t> DisplayStart(const TerminfoEntry& entry) {
     display = Display{};
     display.style.utf8 = LocaleTakesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    ColourFacts facts{std::getenv("COLORTERM"), std::getenv("TERM"), -1, false};
-    if (!AnnouncesRgb(facts.colorterm)) facts.terminfoColours = TerminfoColours(facts.term);
+    display.style.bce = entry.bce;
+    ColourFacts facts{std::getenv("COLORTERM"), std::getenv("TERM"), entry.colours, false};
     TtySize(display.cols, display.rows);
     // One row short: ask for the missing row, where the terminal lets a program do that.
     const bool oneRowShort = display.cols >= SCREEN_COLS && display.rows == FRAME_MIN_ROWS;
@@ -108,6 +108,13 @@ void DisplayPresent() {
 void DisplayForget() { MeasureAndForget(); }
 
 bool DisplaySmall() { return display.small; }
+
+bool DisplayEndNeedsFreshLine() {
+    if (display.small) return false;
+    const int top = display.shown.top > 0 ? display.shown.top : 1;
+    const int rows = display.shown.rows > 0 ? display.shown.rows : SCREEN_ROWS;
+    return EndNeedsFreshLine(PcVideo(), top, rows);
+}
 
 void DisplayFinish() {
     const PcScreen& screen = PcVideo();

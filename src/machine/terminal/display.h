@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <vector>
 
-/// Sets the display up on the opened terminal in raw mode: colours and glyphs from the
-/// environment, terminfo and one round trip with the terminal (which also asks a window of
-/// 24 rows for one more), the terminal's size, its content unknown (the first frame clears
-/// it). Returns the bytes the terminal sent meanwhile that were not replies: keys, for the
-/// keyboard.
-std::vector<uint8_t> DisplayStart();
+#include "machine/terminal/terminfo.h"
+
+/// Sets the display up on the opened terminal in raw mode: colours, glyphs and the way blank
+/// cells are drawn from the environment, the terminal's terminfo entry and one round trip
+/// with the terminal (which also asks a window of 24 rows for one more), the terminal's size,
+/// its content unknown (the first frame clears it). Returns the bytes the terminal sent
+/// meanwhile that were not replies: keys, for the keyboard.
+std::vector<uint8_t> DisplayStart(const TerminfoEntry& entry);
 
 /// Takes the signal events: after a resume raw mode comes back; after a resume or a resize
 /// the next frame is drawn in full.
@@ -26,6 +28,10 @@ void DisplayForget();
 
 /// True while the terminal is smaller than 80x24.
 bool DisplaySmall();
+
+/// True when the prompt that follows the last frame (DisplayFinish) needs a line end before
+/// it, on a terminal that shows the screen (see EndNeedsFreshLine).
+bool DisplayEndNeedsFreshLine();
 
 /// The last frame, for the end of the process: brought up to date, the cursor visible at the
 /// PC cursor, the window's size put back if the display changed it. A terminal too small

@@ -1,9 +1,17 @@
 // The frame renderer: video memory to ANSI escape sequences.
 //
 // Only sequences that every terminal of the xterm family and the Linux console know are used:
-// CUP, CUF, CR, LF, ECH, ED, SGR, and the private modes for autowrap and the cursor. Erasing
-// (ECH, ED) fills cells with the current background colour, which lets a run of blank cells
-// go out in a few bytes.
+// CUP, CUF, CR, LF, ECH, EL, ED, SGR, and the private modes for autowrap and the cursor.
+//
+// Erasing (ECH) fills cells with the current background colour only on a terminal with
+// background-colour erase (terminfo's bce: xterm, st, VTE, Konsole, the Linux console); the
+// others (screen, tmux, kitty, vt100) fill them with their default background, so there a
+// run of blank cells is written as spaces.
+//
+// The scrollback: no frame adds to it. LF is used only where it cannot scroll, and the
+// terminal is never cleared with one erase of the whole screen, which VTE (ED 2) and tmux
+// (ED 2, and ED 0 from the home position) copy into the scrollback first: row 1 is erased
+// by EL and the rest by ED 0 from row 2, which every terminal erases in place.
 #include "machine/terminal/frame.h"
 
 #include <cstring>
@@ -18,7 +26,9 @@ constexpr char SHOW_CURSOR[] = "\x1b[?25h";
 constexpr char AUTOWRAP_OFF[] = "\x1b[?7l";
 constexpr char AUTOWRAP_ON[] = "\x1b[?7h";
 constexpr char RESET_COLOURS[] = "\x1b[0m";
-constexpr char CLEAR_ALL[] = "\x1b[0m\x1b[H\x1b[2J";
+// In the terminal's default colours, which every terminal erases with alike; the cursor ends
+// at the home position.
+constexpr char CLEAR_IN_PLACE[] = "\x1b[0m\x1b[H\x1b[K\x1b[2H\x1b[J\x1b[H";
 
 constexpr int ROW_BYTES = SCREEN_COLS * 2;
 
@@ -198,7 +208,8 @@ unsigned Look(const uint8_t* cell) {
 int Background(uint8_t attribute) { return (attribute >> 4) & 7; }
 
 // Writes the cells of one row that the terminal does not show yet. A run of blank cells of
-// one background is erased in place (ECH) when that is shorter than writing spaces.
+// one background is erased in place (ECH) when the terminal erases with the background and
+// that is shorter than writing spaces.
 void WriteRow(FrameWriter& w, const uint8_t* row, const uint8_t* before, bool fresh, int y) {
     auto differs = [&](int x) { return fresh || Look(row + (x - 1) * 2) != Look(before + (x - 1) * 2); };
     int x = 1;
@@ -231,7 +242,7 @@ void WriteRow(FrameWriter& w, const uint8_t* row, const uint8_t* before, bool fr
         const bool nextAdjacent = last < SCREEN_COLS && differs(last + 1);
         const int eraseCost = (n > 1 ? 3 + Digits(n) : 3) + (nextAdjacent ? ForwardLength(n) : 0);
         SetPen(w, PEN_ANY, bg, PEN_ANY);
-        if (eraseCost < n) {
+        if (w.style.bce && eraseCost < n) {
             w.out += "\x1b[";
             if (n > 1) AppendNumber(w.out, n);
             w.out += 'X';  // the cursor stays where the run begins
@@ -255,7 +266,7 @@ bool RowBlank(const PcScreen& screen, int y) {
 
 // The cursor as the terminal should show it: visible, and on a shown row.
 bool CursorVisible(const PcScreen& screen, int top, int rows) {
-    return screen.cursorShape != CURSOR_HIDDEN && screen.cursorY >= top && screen.cursorY < top + rows;
+    return screen.cursorShape != CURSOR_HIDDEN && CursorRowShown(screen, top, rows);
 }
 
 bool SameLook(const TerminalFrame& shown, const PcScreen& screen) {
@@ -284,6 +295,10 @@ void UpdateCursor(TerminalFrame& shown, const PcScreen& screen, bool visible, st
 }  // namespace
 
 int Palette256Entry(int pcColour) { return VGA_IN_256.entry[pcColour & 15]; }
+
+bool CursorRowShown(const PcScreen& screen, int top, int rows) {
+    return screen.cursorY >= top && screen.cursorY < top + rows;
+}
 
 int FrameTopRow(const PcScreen& screen, int terminalRows) {
     if (ShownRows(terminalRows) == SCREEN_ROWS) return 1;
@@ -331,7 +346,7 @@ void RenderFrame(TerminalFrame& shown, const PcScreen& screen, const FrameStyle&
     out += AUTOWRAP_OFF;
     FrameWriter w{out, style, terminalRows >= rows, {PEN_DEFAULT, PEN_DEFAULT, 0}, 0, 0};
     if (fresh) {
-        out += CLEAR_ALL;
+        out += CLEAR_IN_PLACE;
         w.curX = 1;
         w.curY = 1;
     }
@@ -358,25 +373,31 @@ void RenderFrame(TerminalFrame& shown, const PcScreen& screen, const FrameStyle&
 void RenderCursorAtEnd(const TerminalFrame& shown, const PcScreen& screen, std::string& out) {
     const int top = shown.top > 0 ? shown.top : 1;
     const int rows = shown.rows > 0 ? shown.rows : SCREEN_ROWS;
-    int y = screen.cursorY - top + 1;
-    if (y < 1) y = 1;
-    if (y > rows) y = rows;
-    MoveTo(out, screen.cursorX, y);
+    if (CursorRowShown(screen, top, rows)) {
+        MoveTo(out, screen.cursorX, screen.cursorY - top + 1);
+    } else {
+        MoveTo(out, 1, rows);
+    }
     out += SHOW_CURSOR;
 }
 
 void RenderSmallNotice(int cols, int rows, std::string& out) {
     out += HIDE_CURSOR;
-    out += CLEAR_ALL;
+    out += CLEAR_IN_PLACE;
     out += "The terminal is too small: ";
     AppendNumber(out, cols);
     out += 'x';
     AppendNumber(out, rows);
-    out += ".\r\nPlease make it at least 80x25.\r\n";
+    // The second line by a cursor move: a line feed on the last row would scroll.
+    out += ".\x1b[2HPlease make it at least ";
+    AppendNumber(out, SCREEN_COLS);
+    out += 'x';
+    AppendNumber(out, FRAME_MIN_ROWS);
+    out += '.';
 }
 
 void RenderPlainText(const PcScreen& screen, const FrameStyle& style, int cols, int rows, std::string& out) {
-    out += CLEAR_ALL;
+    out += CLEAR_IN_PLACE;
     int width = cols < SCREEN_COLS ? cols : SCREEN_COLS;
     int lastRow = 0;
     for (int y = 1; y <= SCREEN_ROWS; ++y) {

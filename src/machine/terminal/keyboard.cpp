@@ -19,12 +19,6 @@
 
 namespace {
 
-// While the program runs: cursor keys and keypad in application mode, so that every terminal
-// sends its editing keys in the CSI forms; xterm's Meta and Alt keys as an Esc prefix (private
-// modes 1036 and 1039, saved first and restored after, since they are the user's settings).
-constexpr char KEY_MODES_SET[] = "\x1b[?1h\x1b=\x1b[?1036;1039s\x1b[?1036;1039h";
-constexpr char KEY_MODES_UNDO[] = "\x1b[?1036;1039r\x1b>\x1b[?1l";
-
 struct Keyboard {
     bool ready;                 ///< the settings below are read from the environment
     KeyDecoder decoder;         ///< partial escape sequence or character between reads
@@ -81,7 +75,10 @@ void Deliver() {
 
 }  // namespace
 
-void KeyboardTakeModes() { TtyAddMode(KEY_MODES_SET, KEY_MODES_UNDO); }
+void KeyboardTakeModes(const KeyModes& modes) {
+    TtyAddMode(modes.set.c_str(), modes.undo.c_str());
+    keyboard.decoder.stKeys = modes.stKeys;
+}
 
 void KeyboardTake(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;

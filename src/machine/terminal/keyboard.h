@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-/// Registers the keyboard's terminal modes (application cursor keys and keypad, Alt as an Esc
-/// prefix) with the terminal, to be set while raw mode is on. Once, before raw mode.
-void KeyboardTakeModes();
+#include "machine/terminal/key_modes.h"
+
+/// Registers the keyboard's terminal modes (keypad transmit, Alt as an Esc prefix) with the
+/// terminal, to be set while raw mode is on, and reads keys in the forms they bring. Once,
+/// before raw mode.
+void KeyboardTakeModes(const KeyModes& modes);
 
 /// Reads whatever the terminal has sent, without waiting, and queues the decoded keys; a lone
 /// Esc whose time is up is settled too.

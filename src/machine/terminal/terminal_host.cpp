@@ -11,9 +11,10 @@
 #include "machine/host.h"
 #include "machine/pc.h"
 #include "machine/terminal/display.h"
-#include "machine/terminal/ending.h"
+#include "machine/terminal/key_modes.h"
 #include "machine/terminal/keyboard.h"
 #include "machine/terminal/signals.h"
+#include "machine/terminal/terminfo.h"
 #include "machine/terminal/tty.h"
 
 namespace {
@@ -57,7 +58,7 @@ void End() {
     DisplayFinish();
     // The calling shell's prompt starts on a line of its own, whatever the last message
     // ended with; the line end goes to the terminal, never into standard output.
-    if (!DisplaySmall() && EndNeedsFreshLine(PcVideo())) TtyWrite("\r\n");
+    if (DisplayEndNeedsFreshLine()) TtyWrite("\r\n");
     TtyUndoWindow();
     TtyRestoreModes();
     session.taken = false;
@@ -73,7 +74,8 @@ bool Start() {
             // Reported before the screen starts; the first frame clears them away on the
             // terminal, so they matter where standard error is kept.
             std::string problems = SignalsInstall();
-            KeyboardTakeModes();
+            const TerminfoEntry entry = TerminfoRead(std::getenv("TERM"));
+            KeyboardTakeModes(ChooseKeyModes(entry));
             std::string raw = TtyRawMode();
             if (!raw.empty()) {
                 Report(problems + raw + "\n");
@@ -82,7 +84,7 @@ bool Start() {
             }
             if (!problems.empty()) Report(problems);
             session.taken = true;
-            KeyboardTake(DisplayStart());
+            KeyboardTake(DisplayStart(entry));
             std::atexit(End);
         }
     }
