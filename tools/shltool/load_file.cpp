@@ -1,0 +1,31 @@
+// Loading one file as the shell loads its resources, for the commands that show a file.
+#include "shltool.h"
+
+#include <vector>
+
+bool LoadResourceFile(const std::string& path, std::string& loaded, std::string& error) {
+    ShellFile file = ReadLikeTheShell(path);
+    if (!file.opened) {
+        error = path + ": " + ShellRefusal(path, file);
+        return false;
+    }
+    ShellLoad load = LoadLikeTheShell(path, file.bytes);
+    if (!load.message.empty()) error = path + ": the shell stops loading it with \"" + load.message + "\"";
+    else if (!load.loaded) error = path + ": the shell cannot load it (its container expands to 0 bytes)";
+    if (!error.empty()) return false;
+    loaded = load.bytes;
+    return true;
+}
+
+bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
+    bool found = false;
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it == flag) {
+            found = true;
+            it = args.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}

@@ -1,0 +1,222 @@
+// shltool screen IN OUT: a screen file from a drawing, or a drawing from a screen file.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "machine/console.h"
+#include "present/background.h"
+#include "screen_art.h"
+#include "shltool.h"
+
+namespace {
+
+const char* const HELP =
+    "usage: shltool screen IN OUT [--strict]\n"
+    "Converts a screen between the shell's screen file (BKGND.SHL, ENDSCN.SCN: a 7-byte\n"
+    "header and 4,000 bytes of cells) and the formats of ANSI-art editors. The format of\n"
+    "each file comes from its extension, letter case ignored:\n"
+    "  .ANS  ANSI art: code page 437 text with colours, cursor moves and erases, and an\n"
+    "        optional SAUCE record, whose width, height, iCE-colour flag and font count\n"
+    "  .BIN  character/attribute pairs, 80 columns unless a SAUCE record says otherwise\n"
+    "  .XB   XBin, compressed or not, without a font or palette of its own\n"
+    "  .TXT  the readable screen source: glyphs, colour keys and their attributes\n"
+    "  other a screen file of the shell; as IN, raw or \"CMP1\", loaded as the shell does\n"
+    "A drawing larger than 80x25 is refused; a smaller one is padded with blank cells and a\n"
+    "note says so. The VGA shows bit 7 of an attribute as blink: a drawing made with iCE\n"
+    "(bright background) colours keeps its bytes, which the shell shows blinking on the dark\n"
+    "background; a note says so, and --strict refuses such a drawing. Written as .ANS, .BIN\n"
+    "or .XB and read back, a screen comes back byte for byte. ANSI art cannot hold the\n"
+    "characters 0x09, 0x0A, 0x0D, 0x1A and 0x1B (its commands): a screen with them is\n"
+    "refused as .ANS, with their places; .BIN and .XB hold every character.\n"
+    "Exit status: 0 done; 1 IN unreadable, not in its format, or not fitting the screen or\n"
+    "OUT's format; 2 usage error, or OUT could not be written.\n";
+
+enum ScreenFormat { FORMAT_SCREEN_FILE, FORMAT_ANSI, FORMAT_BINARY_TEXT, FORMAT_XBIN, FORMAT_SOURCE };
+
+/// The most a drawing may hold when it comes from a pipe or a device.
+constexpr size_t DRAWING_READ_LIMIT = 16 << 20;
+/// Places listed when a format cannot hold some characters.
+constexpr size_t PLACES_SHOWN = 5;
+
+ScreenFormat FormatOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FORMAT_SCREEN_FILE;
+    std::string extension = path.substr(dot + 1);
+    for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "ans") return FORMAT_ANSI;
+    if (extension == "bin") return FORMAT_BINARY_TEXT;
+    if (extension == "xb") return FORMAT_XBIN;
+    if (extension == "txt") return FORMAT_SOURCE;
+    return FORMAT_SCREEN_FILE;
+}
+
+const char* FormatName(ScreenFormat format) {
+    switch (format) {
+    case FORMAT_ANSI: return "ANSI art";
+    case FORMAT_BINARY_TEXT: return "binary text";
+    case FORMAT_XBIN: return "XBin";
+    case FORMAT_SOURCE: return "screen source";
+    case FORMAT_SCREEN_FILE: break;
+    }
+    return "screen file";
+}
+
+std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+/// "0x0A at row 3, column 5, ...": where the characters are that a format cannot hold.
+std::string Places(const std::vector<CellProblem>& problems) {
+    std::string list;
+    for (size_t i = 0; i < problems.size() && i < PLACES_SHOWN; ++i) {
+        char one[48];
+        std::snprintf(one, sizeof one, "0x%02X at row %d, column %d", problems[i].character, problems[i].row,
+                      problems[i].column);
+        list += (i == 0 ? "" : ", ") + std::string(one);
+    }
+    if (problems.size() > PLACES_SHOWN) list += " and " + std::to_string(problems.size() - PLACES_SHOWN) + " more";
+    return list;
+}
+
+/// Reads IN, in format, into a picture; on failure prints why and returns false. An XBin file
+/// is told by its header whatever its name: format becomes FORMAT_XBIN.
+bool ReadDrawing(const std::string& in, ScreenFormat& format, ArtPicture& picture) {
+    if (format == FORMAT_SCREEN_FILE) {
+        std::string loaded, error;
+        if (!LoadResourceFile(in, loaded, error)) {
+            Fail(EXIT_BAD_INPUT, error);
+            return false;
+        }
+        if (loaded.size() < BACKGROUND_SIZE) {
+            Fail(EXIT_BAD_INPUT, in + " holds " + Count(loaded.size()) +
+                                     " bytes, shorter than a screen file (a 7-byte header and 4,000 bytes)");
+            return false;
+        }
+        if (loaded.size() > BACKGROUND_SIZE)
+            picture.notes.push_back("the " + Count(loaded.size() - BACKGROUND_SIZE) +
+                                    " bytes after its screen are not used, as the shell does not use them");
+        picture.width = SCREEN_COLS;
+        picture.height = SCREEN_ROWS;
+        picture.cells.assign(loaded.begin() + BACKGROUND_HEADER, loaded.begin() + BACKGROUND_SIZE);
+        return true;
+    }
+    std::string bytes, error;
+    if (!ReadWholeFile(in, DRAWING_READ_LIMIT, bytes, error)) {
+        Fail(EXIT_BAD_INPUT, error);
+        return false;
+    }
+    if (bytes.compare(0, 5, "XBIN\x1a") == 0) format = FORMAT_XBIN;
+    const ArtRead read = format == FORMAT_ANSI           ? ReadAnsi(bytes)
+                         : format == FORMAT_BINARY_TEXT ? ReadBinaryText(bytes)
+                         : format == FORMAT_XBIN        ? ReadXBin(bytes)
+                                                        : ReadScreenSource(bytes);
+    if (!read.ok) {
+        Fail(EXIT_BAD_INPUT, in + ": " + read.error);
+        return false;
+    }
+    const std::vector<std::string> notes = std::move(picture.notes);
+    picture = read.picture;
+    picture.notes.insert(picture.notes.begin(), notes.begin(), notes.end());
+    return true;
+}
+
+}  // namespace
+
+std::string ScreenFileBytes(const ScreenImage& screen) {
+    static_assert(sizeof SCREEN_FILE_HEADER - 1 == BACKGROUND_HEADER, "the header is the one the shell skips");
+    return std::string(SCREEN_FILE_HEADER, BACKGROUND_HEADER) +
+           std::string(reinterpret_cast<const char*>(screen.cells), SCREEN_BYTES);
+}
+
+ScreenImage ScreenOfFile(const std::string& loaded) {
+    ScreenImage screen;
+    std::memcpy(screen.cells, loaded.data() + BACKGROUND_HEADER, SCREEN_BYTES);
+    return screen;
+}
+
+bool FitToScreen(const ArtPicture& picture, bool strict, ScreenImage& screen, std::vector<std::string>& notes,
+                 std::string& error) {
+    if (picture.width > SCREEN_COLS || picture.height > SCREEN_ROWS) {
+        error = "it is " + Size(picture.width, picture.height) +
+                " (columns x rows): a screen is 80x25 at most; cut it to size in the editor";
+        return false;
+    }
+    for (int i = 0; i < SCREEN_COLS * SCREEN_ROWS; ++i) {
+        screen.cells[i * 2] = BLANK_CHARACTER;
+        screen.cells[i * 2 + 1] = BLANK_ATTRIBUTE;
+    }
+    int bright = 0, firstX = 0, firstY = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const size_t from = (static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)) * 2;
+            const uint8_t attribute = picture.cells[from + 1];
+            screen.cells[(y * SCREEN_COLS + x) * 2] = picture.cells[from];
+            screen.cells[(y * SCREEN_COLS + x) * 2 + 1] = attribute;
+            if (picture.iceColours && (attribute & 0x80) && bright++ == 0) {
+                firstX = x + 1;
+                firstY = y + 1;
+            }
+        }
+    if (picture.width < SCREEN_COLS || picture.height < SCREEN_ROWS)
+        notes.push_back("it is " + Size(picture.width, picture.height) +
+                        " (columns x rows): padded to 80x25 with blank cells (light grey on black)");
+    if (bright > 0) {
+        const std::string what = "it uses bright backgrounds (iCE colours) in " + Count(static_cast<uint64_t>(bright)) +
+                                 (bright == 1 ? " cell" : " cells") + ", the first at row " + std::to_string(firstY) +
+                                 ", column " + std::to_string(firstX);
+        if (strict) {
+            error = what + ": the VGA shows them blinking on the dark background (--strict refuses them)";
+            return false;
+        }
+        notes.push_back(what + ": the VGA runs with blink on, so they show as blinking text on the dark form of "
+                               "their background");
+    }
+    return true;
+}
+
+int CommandScreen(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    bool strict = false, unknown = false;
+    for (const auto& a : args) {
+        if (a == "--strict") strict = true;
+        else if (a.size() > 1 && a[0] == '-') unknown = true;
+        else files.push_back(a);
+    }
+    const bool usable = files.size() == 2 && !unknown && !files[0].empty() && !files[1].empty();
+    if (int code = HelpOrUsage(args, HELP, usable); code != COMMAND_RUNS) return code;
+    const std::string& in = files[0];
+    const std::string& out = files[1];
+    ScreenFormat from = FormatOf(in);
+    const ScreenFormat to = FormatOf(out);
+
+    ArtPicture picture;
+    if (!ReadDrawing(in, from, picture)) return EXIT_BAD_INPUT;
+    ScreenImage screen;
+    std::vector<std::string> notes = picture.notes;
+    std::string error;
+    if (!FitToScreen(picture, strict, screen, notes, error)) return Fail(EXIT_BAD_INPUT, in + ": " + error);
+
+    std::string bytes;
+    std::vector<CellProblem> problems;
+    switch (to) {
+    case FORMAT_SCREEN_FILE: bytes = ScreenFileBytes(screen); break;
+    case FORMAT_BINARY_TEXT: bytes = WriteBinaryText(screen); break;
+    case FORMAT_XBIN: bytes = WriteXBin(screen); break;
+    case FORMAT_ANSI:
+        if (!WriteAnsi(screen, bytes, problems))
+            return Fail(EXIT_BAD_INPUT, "ANSI art cannot hold the screen of " + in + ": it has " + Places(problems) +
+                                            ", characters that are commands in ANSI art; write .BIN or .XB instead");
+        break;
+    case FORMAT_SOURCE:
+        if (!WriteScreenSource(screen, bytes, problems))
+            return Fail(EXIT_BAD_INPUT, "the screen source cannot hold the screen of " + in + ": it has " +
+                                            Places(problems) + ", a blank without a glyph of its own; write .BIN "
+                                                               "or .XB instead");
+        break;
+    }
+    for (const auto& note : notes) std::cerr << "shltool: note: " << in << ": " << note << "\n";
+    if (!WriteWholeFile(out, bytes, error)) return Fail(EXIT_USAGE, error);
+    std::cout << in << " (" << FormatName(from) << ", "
+              << Size(picture.width, picture.height) << ") -> " << out << " (" << FormatName(to) << ")\n";
+    return EXIT_DONE;
+}
