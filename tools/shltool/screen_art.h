@@ -80,3 +80,6 @@ ScreenImage ScreenOfFile(const std::string& loaded);
 /// as the blinking cells the VGA shows, or, when strict, refused.
 bool FitToScreen(const ArtPicture& picture, bool strict, ScreenImage& screen, std::vector<std::string>& notes,
                  std::string& error);
+
+/// "80x25": a picture's columns and rows.
+std::string PictureSize(int width, int height);
