@@ -35,7 +35,7 @@ bool ReadUtf8Document(const std::string& path, std::string& document) {
     if (problems.size() > PROBLEMS_SHOWN)
         std::cerr << path << ": and " << problems.size() - PROBLEMS_SHOWN << " more\n";
     Fail(EXIT_BAD_INPUT, path + ": not converted: " + std::to_string(problems.size()) +
-                             (problems.size() == 1 ? " character" : " characters") + " without a code page 437 form");
+                             (problems.size() == 1 ? " place" : " places") + " that code page 437 cannot hold");
     return false;
 }
 
