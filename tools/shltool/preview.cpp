@@ -178,14 +178,13 @@ void Write(PcScreen& screen, int y, const std::string& text, uint8_t attribute) 
 }
 
 /// The screen with check's messages, in the colours of the shell's own fatal messages.
-PcScreen MessageScreen(const std::string& dir, const View& view) {
+PcScreen MessageScreen(const View& view) {
     PcScreen screen{};
     for (int i = 0; i < SCREEN_COLS * SCREEN_ROWS; ++i) {
         screen.cells[i * 2] = ' ';
         screen.cells[i * 2 + 1] = MESSAGE_ATTRIBUTE;
     }
-    Write(screen, 1,
-          "shltool preview: " + dir + (view.fatal ? ": the shell cannot show this screen" : ": problems on this screen"),
+    Write(screen, 1, view.fatal ? "shltool preview: the shell cannot show this screen" : "shltool preview: problems on this screen",
           MESSAGE_TITLE);
     // Each message from row 3, a long one on as many rows as it needs, broken between words
     // where it can be; as many as fit.
@@ -285,7 +284,7 @@ int CommandPreview(const std::vector<std::string>& args) {
     while (!quit) {
         const View view = Compose(dir, showing);
         const bool message = !view.problems.empty() && (view.fatal || Joined(view.problems) != dismissed);
-        PreviewTerminalShow(message ? MessageScreen(dir, view) : view.screen);
+        PreviewTerminalShow(message ? MessageScreen(view) : view.screen);
 
         // Keys, one after another, until one needs a new view; or a change of the files,
         // drawn once the writer is done with them.
