@@ -5,7 +5,7 @@ set -euo pipefail
 want=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libfreetype-dev libcups2-dev)
 if [ "${1:-build}" = test ]; then
   want+=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev tmux python3 cups cups-client valgrind
-         dosbox nasm fonts-pc dpkg-dev file lintian)
+         dosbox nasm fonts-pc dpkg-dev file lintian ansilove)
 fi
 missing=()
 for p in "${want[@]}"; do

@@ -110,7 +110,7 @@ ArtRead ReadXBin(const std::string& bytes) {
                 if (!more(2)) break;
                 for (int k = 0; k < count; ++k) pairs += bytes.substr(at, 2);
                 at += 2;
-            } else {
+            } else if (kind == RUN_CHARACTER || kind == RUN_ATTRIBUTE) {
                 // One byte repeats, the other comes for each cell.
                 if (!more(1 + static_cast<size_t>(count))) break;
                 const char repeated = bytes[at++];
