@@ -1,7 +1,8 @@
 // shltool's readers of outside drawings and documents: ANSI art, binary text, XBin, the
-// readable screen source, and UTF-8 documents. The first byte picks the reader, the rest is
-// the file. Whatever a reader accepts and fits the screen must come back byte for byte through
-// every format that can hold it; a document must come back through UTF-8.
+// readable screen source, and UTF-8 documents. The first byte picks the reader (its value
+// modulo 5) and the format of the way back (the rest of it), the rest is the file. Whatever a
+// reader accepts and fits the screen must come back byte for byte through that format, when
+// the format can hold it; a document must come back through UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,17 +23,24 @@ void Same(const ScreenImage& a, const ArtRead& read) {
         __builtin_trap();
 }
 
-void RoundTrips(const ArtRead& read) {
+// One round trip a run: writing and reading a whole screen costs more than most inputs.
+void RoundTrip(const ArtRead& read, int format) {
     ScreenImage screen;
     std::vector<std::string> notes;
     std::string error;
     if (!read.ok || !FitToScreen(read.picture, false, screen, notes, error)) return;
-    Same(screen, ReadBinaryText(WriteBinaryText(screen)));
-    Same(screen, ReadXBin(WriteXBin(screen)));
     std::string out;
     std::vector<CellProblem> problems;
-    if (WriteAnsi(screen, out, problems)) Same(screen, ReadAnsi(out));
-    if (WriteScreenSource(screen, out, problems)) Same(screen, ReadScreenSource(out));
+    switch (format % 4) {
+    case 0: Same(screen, ReadBinaryText(WriteBinaryText(screen))); break;
+    case 1: Same(screen, ReadXBin(WriteXBin(screen))); break;
+    case 2:
+        if (WriteAnsi(screen, out, problems)) Same(screen, ReadAnsi(out));
+        break;
+    default:
+        if (WriteScreenSource(screen, out, problems)) Same(screen, ReadScreenSource(out));
+        break;
+    }
 }
 
 }  // namespace
@@ -40,11 +48,12 @@ void RoundTrips(const ArtRead& read) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 70000) return 0;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const int back = data[0] / 5;
     switch (data[0] % 5) {
-    case 0: RoundTrips(ReadAnsi(bytes)); break;
-    case 1: RoundTrips(ReadBinaryText(bytes)); break;
-    case 2: RoundTrips(ReadXBin(bytes)); break;
-    case 3: RoundTrips(ReadScreenSource(bytes)); break;
+    case 0: RoundTrip(ReadAnsi(bytes), back); break;
+    case 1: RoundTrip(ReadBinaryText(bytes), back); break;
+    case 2: RoundTrip(ReadXBin(bytes), back); break;
+    case 3: RoundTrip(ReadScreenSource(bytes), back); break;
     default: {
         std::string document;
         std::vector<TextPlace> places;
@@ -57,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool loneLf = false;
         for (size_t i = 0; i < bytes.size(); ++i) loneLf = loneLf || (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'));
         if (!loneLf) {
-            std::string back;
-            if (!DocumentFromUtf8(DocumentToUtf8(bytes, places), back, places) || back != bytes) __builtin_trap();
+            std::string again;
+            if (!DocumentFromUtf8(DocumentToUtf8(bytes, places), again, places) || again != bytes) __builtin_trap();
         }
         break;
     }

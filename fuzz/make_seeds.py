@@ -50,8 +50,8 @@ for name, keys in {"arrows": b"\x1b[A\x1b[B\x1b[C\x1b[D", "ss3": b"\x1bOP\x1bOQ"
                    "pages": b"\x1b[5~\x1b[6~\x1b[[A", "mods": b"\x1b[1;5A\x1b[1;3B", "text": b"12345\r"}.items():
     write("keydecode", name, keys)
 
-# shltool's readers: the first byte picks the reader (0 ANSI art, 1 binary text, 2 XBin, 3 the
-# screen source, 4 a UTF-8 document).
+# shltool's readers: the first byte picks the reader (modulo 5: 0 ANSI art, 1 binary text,
+# 2 XBin, 3 the screen source, 4 a UTF-8 document) and the format of the way back (the rest).
 sauce = b"\x1aSAUCE00" + b" " * 75 + b"20240101" + struct.pack("<IBBHHHHBB", 0, 1, 1, 80, 25, 0, 0, 0, 5) + \
     b"IBM VGA".ljust(22, b"\0")
 art = {
@@ -59,9 +59,10 @@ art = {
     "ansi-sauce": b"\x1b[5;41mice\x1b[0m" + sauce,
     "ansi-moves": b"a\x1b[2Bb\x1b[10Cc\x1b[3Dd\x1b[Ee\x1b[2Ff\x1b[20Gg\x1b[4dh\x1b[1Ji\x1b[2Kj\x1b[?7lk",
 }
-for name, data in art.items():
-    write("screen_art", name, b"\0" + data)
-write("screen_art", "bin", b"\1" + bytes(i % 256 for i in range(320)))
+for back in range(4):
+    for name, data in art.items():
+        write("screen_art", "%s-%d" % (name, back), bytes([5 * back]) + data)
+write("screen_art", "bin", b"\x0b" + bytes(i % 256 for i in range(320)))
 write("screen_art", "xbin", b"\2XBIN\x1a\x04\x00\x02\x00\x10\x04" + b"\x01a\x1eb\x2f\x42c\x11\x22\x33\xc1f\x70")
 for source in sorted(glob.glob(os.path.join(src, "demo/screens/*.txt"))):
     write("screen_art", os.path.basename(source), b"\3" + open(source, "rb").read())

@@ -239,6 +239,11 @@ TEST_F(ScreenTest, RefusesWhatTheScreenCannotHold) {
         {"XBin with a palette", "in.xb", std::string("XBIN\x1a\x50\x00\x19\x00\x10\x01", 11), "",
          "shltool: in.xb: it carries its own palette: the shell shows the VGA's 16 colours; save it without the "
          "palette\n"},
+        {"XBin larger than the screen, told by its header", "in.xb", std::string("XBIN\x1a\x64\x00\x1e\x00\x10\x00", 11), "",
+         "shltool: in.xb: it is 100x30 (columns x rows): a screen is 80x25 at most; cut it to size in the editor\n"},
+        {"ANSI art as wide as SAUCE can say", "in.ans", "x\x1b[9999Bx" + AnsiSauce(65535, 0), "",
+         "shltool: in.ans: it is 65535x10000 (columns x rows): a screen is 80x25 at most; cut it to size in the "
+         "editor\n"},
         {"XBin cut short", "in.xb", std::string("XBIN\x1a\x02\x00\x02\x00\x10\x00", 11) + "a\x07" "b\x07", "",
          "shltool: in.xb: it is cut short: it holds 2 of its 4 cells\n"},
         {"a screen file too short", "in.shl", HEADER + "ab", "",

@@ -7,13 +7,12 @@
 #include "machine/console.h"
 #include "sauce.h"
 #include "screen_art.h"
-#include "shltool.h"
 
 namespace {
 
 constexpr uint8_t ESC = 0x1B, EOF_BYTE = 0x1A, TAB = 0x09, LF = 0x0A, CR = 0x0D;
 constexpr int TAB_STOP = 8;
-constexpr int ART_ROW_LIMIT = 10000;  // taller art is no screen; reading stops there
+constexpr int ART_ROW_LIMIT = 1 << 20;  // where the cursor stops going down: no screen is that tall
 constexpr int PARAMETER_LIMIT = 9999;
 constexpr int ICE_MODE = 33;  // CSI ? 33 h: bit 7 of an attribute is a bright background
 constexpr int WRAP_MODE = 7;  // CSI ? 7 l: writing at the last column stays there
@@ -39,57 +38,49 @@ struct Pen {
     }
 };
 
-/// The drawing as it is written: cells, cursor and pen.
+/// The drawing as it is written: cells, cursor and pen. Only the cells within the screen are
+/// kept; beyond it the drawing's size is all that matters, for the message that refuses it.
 struct Drawing {
-    int width;
-    std::vector<uint8_t> cells;  // width * rows, grown as rows are reached
-    int height = 0;              // rows up to the last one written
-    int x = 0, y = 0;            // cursor, 0-based
+    int width;                      // columns, where lines wrap
+    uint8_t cells[SCREEN_BYTES];    // the screen's 80x25 cells of it
+    int height = 0;                 // rows up to the last written
+    int x = 0, y = 0;               // cursor, 0-based
     int savedX = 0, savedY = 0;
     bool wrap = true;
     Pen pen;
     int line = 1;  // the file's line, for messages
     std::string error;
 
-    bool Reach(int row) {
-        if (row >= ART_ROW_LIMIT) {
-            error = "it is more than " + Count(ART_ROW_LIMIT) + " rows tall";
-            return false;
+    explicit Drawing(int columns) : width(columns) {
+        for (int i = 0; i < SCREEN_COLS * SCREEN_ROWS; ++i) {
+            cells[i * 2] = BLANK_CHARACTER;
+            cells[i * 2 + 1] = BLANK_ATTRIBUTE;
         }
-        const size_t need = static_cast<size_t>(row + 1) * static_cast<size_t>(width) * 2;
-        while (cells.size() < need) {
-            cells.push_back(BLANK_CHARACTER);
-            cells.push_back(BLANK_ATTRIBUTE);
-        }
-        height = std::max(height, row + 1);
-        return true;
     }
-    bool Set(int cx, int cy, uint8_t character, uint8_t attribute) {
-        if (!Reach(cy)) return false;
-        const size_t at = (static_cast<size_t>(cy) * static_cast<size_t>(width) + static_cast<size_t>(cx)) * 2;
-        cells[at] = character;
-        cells[at + 1] = attribute;
-        return true;
+    void Set(int cx, int cy, uint8_t character, uint8_t attribute) {
+        height = std::max(height, cy + 1);
+        if (cx >= SCREEN_COLS || cy >= SCREEN_ROWS) return;
+        cells[(cy * SCREEN_COLS + cx) * 2] = character;
+        cells[(cy * SCREEN_COLS + cx) * 2 + 1] = attribute;
     }
-    bool Erase(int fromX, int fromY, int toX, int toY) {  // inclusive, row by row
-        for (int cy = fromY; cy <= toY; ++cy)
-            for (int cx = cy == fromY ? fromX : 0; cx <= (cy == toY ? toX : width - 1); ++cx)
-                if (!Set(cx, cy, ' ', pen.Attribute())) return false;
-        return true;
+    void Erase(int fromX, int fromY, int toX, int toY) {  // inclusive, row by row
+        height = std::max(height, toY + 1);
+        for (int cy = fromY; cy <= std::min(toY, SCREEN_ROWS - 1); ++cy)
+            for (int cx = cy == fromY ? fromX : 0; cx <= std::min(cy == toY ? toX : width - 1, SCREEN_COLS - 1); ++cx)
+                Set(cx, cy, ' ', pen.Attribute());
     }
-    bool Write(uint8_t character) {
-        if (!Set(x, y, character, pen.Attribute())) return false;
+    void Write(uint8_t character) {
+        Set(x, y, character, pen.Attribute());
         if (++x >= width) {
             // The console moves to the next line at once, as ANSI.SYS does: a full row
             // followed by CR LF leaves an empty row.
             if (wrap) {
                 x = 0;
-                ++y;
+                y = std::min(ART_ROW_LIMIT, y + 1);
             } else {
                 x = width - 1;
             }
         }
-        return true;
     }
 };
 
@@ -147,8 +138,7 @@ ArtRead ReadAnsi(const std::string& bytes) {
         if (!SauceFontFits(sauce, picture.notes, read.error)) return read;
         picture.iceColours = (sauce.flags & SAUCE_ICE_COLOURS) != 0;
     }
-    Drawing d;
-    d.width = sauce.present && sauce.width > 0 ? sauce.width : SCREEN_COLS;
+    Drawing d(sauce.present && sauce.width > 0 ? sauce.width : SCREEN_COLS);
     bool iceUsed = false;
     std::vector<std::string> passedOver;
     auto passOver = [&](const std::string& what) {
@@ -165,7 +155,7 @@ ArtRead ReadAnsi(const std::string& bytes) {
         } else if (c == LF) {
             // Files saved on other systems end their lines in LF alone: it starts a new line.
             d.x = 0;
-            ++d.y;
+            d.y = std::min(ART_ROW_LIMIT, d.y + 1);
             ++d.line;
         } else if (c == TAB) {
             d.x = std::min(d.width - 1, (d.x / TAB_STOP + 1) * TAB_STOP);
@@ -278,11 +268,13 @@ ArtRead ReadAnsi(const std::string& bytes) {
     }
     if (iceUsed && !picture.iceColours) picture.iceColours = true;
     // A SAUCE record may say the picture is taller than its last written row.
-    if (sauce.present && sauce.height > d.height && sauce.height <= ART_ROW_LIMIT) d.Reach(sauce.height - 1);
+    d.height = std::max(d.height, sauce.present ? static_cast<int>(sauce.height) : 0);
     picture.width = d.width;
     picture.height = d.height;
-    d.cells.resize(static_cast<size_t>(d.height) * static_cast<size_t>(d.width) * 2);
-    picture.cells = std::move(d.cells);
+    if (d.width <= SCREEN_COLS && d.height <= SCREEN_ROWS)
+        for (int cy = 0; cy < d.height; ++cy)
+            picture.cells.insert(picture.cells.end(), d.cells + cy * SCREEN_COLS * 2,
+                                 d.cells + (cy * SCREEN_COLS + d.width) * 2);
     read.ok = true;
     return read;
 }

@@ -92,6 +92,13 @@ ArtRead ReadXBin(const std::string& bytes) {
         return read;
     }
     read.picture.iceColours = (flags & XBIN_NON_BLINK) != 0;
+    if (width > SCREEN_COLS || height > SCREEN_ROWS) {
+        // Its size is all that is needed to refuse it.
+        read.picture.width = width;
+        read.picture.height = height;
+        read.ok = true;
+        return read;
+    }
     const size_t want = static_cast<size_t>(width) * static_cast<size_t>(height) * 2;
     std::string pairs;
     size_t at = XBIN_HEADER_SIZE;

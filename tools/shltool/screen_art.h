@@ -20,7 +20,8 @@ constexpr uint8_t BLANK_CHARACTER = ' ', BLANK_ATTRIBUTE = 0x07;
 struct ArtPicture {
     int width = 0;                   ///< columns
     int height = 0;                  ///< rows, up to the last one that holds anything
-    std::vector<uint8_t> cells;      ///< character, attribute per cell, row by row, width per row
+    std::vector<uint8_t> cells;      ///< character, attribute per cell, row by row, width per row;
+                                     ///< may be left empty when larger than the screen
     bool iceColours = false;         ///< bit 7 of an attribute is meant as a bright background
     std::vector<std::string> notes;  ///< what the reader passed over or chose, for the author
 };

@@ -86,15 +86,15 @@ ArtRead ReadScreenSource(const std::string& text) {
     for (int y = 0; y < SCREEN_ROWS; ++y) {
         size_t si = 0, ci = 0;
         for (int x = 0; x < SCREEN_COLS; ++x) {
-            const std::string where = "row " + std::to_string(y + 1) + ", column " + std::to_string(x + 1) + ": ";
-            if (si >= screen[y].size()) return fail(where + "[screen] row shorter than 80 characters");
-            if (ci >= colours[y].size()) return fail(where + "[colours] row shorter than 80 characters");
+            auto where = [&] { return "row " + std::to_string(y + 1) + ", column " + std::to_string(x + 1) + ": "; };
+            if (si >= screen[y].size()) return fail(where() + "[screen] row shorter than 80 characters");
+            if (ci >= colours[y].size()) return fail(where() + "[colours] row shorter than 80 characters");
             const uint32_t glyph = NextUtf8(screen[y], si);
             const uint32_t key = NextUtf8(colours[y], ci);
             const int character = UnicodeToCp437(glyph);
-            if (character < 0) return fail(where + "character not in code page 437");
+            if (character < 0) return fail(where() + "character not in code page 437");
             const auto attribute = keys.find(key);
-            if (attribute == keys.end()) return fail(where + "colour key without an entry in [keys]");
+            if (attribute == keys.end()) return fail(where() + "colour key without an entry in [keys]");
             picture.cells.push_back(static_cast<uint8_t>(character));
             picture.cells.push_back(static_cast<uint8_t>(attribute->second));
         }
