@@ -177,9 +177,12 @@ class Preview(Authoring):
         self.assertEqual(term.stty_after(), term.stty_before())
 
     def test_a_screen_file_alone(self):
+        os.remove(self.path("BKGND.SHL"))  # the end screen is shown without the background
         term = self.preview("ENDSCN.SCN")
         screen = term.wait_for("Thank you for playing " + GAME)
         self.assertNotIn(MENU, screen.text())
+        write_atomically(self.path("ENDSCN.SCN"), b"SCREEN")
+        term.wait_for("set/ENDSCN.SCN holds 6 bytes, shorter than a screen file")
 
     def test_resize_and_signals(self):
         term = self.preview()

@@ -1,7 +1,9 @@
 // Loading one file as the shell loads its resources, for the commands that show a file.
-#include "shltool.h"
-
 #include <vector>
+
+#include "present/background.h"
+#include "screen_art.h"
+#include "shltool.h"
 
 bool LoadResourceFile(const std::string& path, std::string& loaded, std::string& error) {
     ShellFile file = ReadLikeTheShell(path);
@@ -28,4 +30,17 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
         }
     }
     return found;
+}
+
+bool LoadScreenFile(const std::string& path, ScreenImage& screen, std::string& error, size_t* extra) {
+    std::string loaded;
+    if (!LoadResourceFile(path, loaded, error)) return false;
+    if (loaded.size() < BACKGROUND_SIZE) {
+        error = path + " holds " + Count(loaded.size()) +
+                " bytes, shorter than a screen file (a 7-byte header and 4,000 bytes)";
+        return false;
+    }
+    screen = ScreenOfFile(loaded);
+    if (extra != nullptr) *extra = loaded.size() - BACKGROUND_SIZE;
+    return true;
 }

@@ -104,35 +104,28 @@ bool LoadChecked(const std::string& dir, const std::string& name, int id, std::s
 /// The screen of what is showing, from the files of dir as they are now.
 View Compose(const std::string& dir, Showing& showing) {
     View view;
+    auto take = [&view](const ScreenImage& image) { std::memcpy(view.screen.cells, image.cells, SCREEN_BYTES); };
+    // A screen other than the background is shown without it.
+    if (showing.screenFile && !SameDosName(showing.name, RESOURCE_NAMES[RES_BKGND])) {
+        const FoundFile found = FindLikeTheShell(dir, showing.name);
+        ScreenImage screen;
+        std::string error;
+        if (found.path.empty()) error = (std::filesystem::path(dir) / showing.name).string() + ": missing";
+        if (!error.empty() || !LoadScreenFile(found.path, screen, error)) {
+            view.problems.push_back(error);
+            view.fatal = true;
+            return view;
+        }
+        take(screen);
+        return view;
+    }
     std::string background;
     if (!LoadChecked(dir, RESOURCE_NAMES[RES_BKGND], RES_BKGND, background, view)) {
         view.fatal = true;
         return view;
     }
-    auto take = [&view](const ScreenImage& image) {
-        std::memcpy(view.screen.cells, image.cells, SCREEN_BYTES);
-    };
     if (showing.screenFile) {
-        std::string loaded = background;
-        if (!SameDosName(showing.name, RESOURCE_NAMES[RES_BKGND])) {
-            const FoundFile found = FindLikeTheShell(dir, showing.name);
-            std::string error;
-            if (found.path.empty() || !LoadResourceFile(found.path, loaded, error)) {
-                view.problems.push_back(found.path.empty() ? (std::filesystem::path(dir) / showing.name).string() +
-                                                                 ": missing"
-                                                           : error);
-                view.fatal = true;
-                return view;
-            }
-            if (loaded.size() < BACKGROUND_SIZE) {
-                view.problems.push_back(found.path + ": " + Count(loaded.size()) +
-                                        " bytes, shorter than a full screen (a 7-byte header and 4,000 bytes of "
-                                        "screen)");
-                view.fatal = true;
-                return view;
-            }
-        }
-        take(ScreenOfFile(loaded));
+        take(ScreenOfFile(background));
         return view;
     }
 

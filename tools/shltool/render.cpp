@@ -197,20 +197,19 @@ int WritePages(const Request& request, const std::vector<RenderedPage>& pages, c
     return EXIT_DONE;
 }
 
-/// Shows a screen file alone.
-int RenderScreenFile(const Request& request, const std::string& loaded) {
+/// Shows the screen file of the request alone.
+int RenderScreenFile(const Request& request) {
     if (request.page != 0 || request.all || request.mode || !request.background.empty()) {
         Fail(EXIT_USAGE, request.file + " is a screen file: --page, --all, --mode and --background are for documents");
         std::cerr << HELP;
         return EXIT_USAGE;
     }
-    if (loaded.size() < BACKGROUND_SIZE)
-        return Fail(EXIT_BAD_INPUT, request.file + " holds " + Count(loaded.size()) +
-                                        " bytes, shorter than a screen file (a 7-byte header and 4,000 bytes)");
-    VgaFont font;
+    ScreenImage screen;
     std::string error;
+    if (!LoadScreenFile(request.file, screen, error)) return Fail(EXIT_BAD_INPUT, error);
+    VgaFont font;
     if (!request.png.empty() && !LoadVgaFont(VgaFontPath(), font, error)) return Fail(EXIT_USAGE, error);
-    return WritePages(request, {RenderedPage{ScreenOfFile(loaded), 1, 0}}, font);
+    return WritePages(request, {RenderedPage{screen, 1, 0}}, font);
 }
 
 }  // namespace
@@ -230,7 +229,7 @@ int CommandRender(const std::vector<std::string>& args) {
 
     std::string loaded;
     if (!LoadFile(request.file, loaded)) return EXIT_BAD_INPUT;
-    if (request.screen || IsScreenFile(request.file, loaded)) return RenderScreenFile(request, loaded);
+    if (request.screen || IsScreenFile(request.file, loaded)) return RenderScreenFile(request);
     std::vector<uint8_t> background;
     if (!LoadBackground(request, background)) return EXIT_BAD_INPUT;
     PreparedDocument doc = PrepareLikeTheShell(loaded);

@@ -80,22 +80,19 @@ std::string Places(const std::vector<CellProblem>& problems) {
 /// is told by its header whatever its name: format becomes FORMAT_XBIN.
 bool ReadDrawing(const std::string& in, ScreenFormat& format, ArtPicture& picture) {
     if (format == FORMAT_SCREEN_FILE) {
-        std::string loaded, error;
-        if (!LoadResourceFile(in, loaded, error)) {
+        ScreenImage screen;
+        std::string error;
+        size_t extra = 0;
+        if (!LoadScreenFile(in, screen, error, &extra)) {
             Fail(EXIT_BAD_INPUT, error);
             return false;
         }
-        if (loaded.size() < BACKGROUND_SIZE) {
-            Fail(EXIT_BAD_INPUT, in + " holds " + Count(loaded.size()) +
-                                     " bytes, shorter than a screen file (a 7-byte header and 4,000 bytes)");
-            return false;
-        }
-        if (loaded.size() > BACKGROUND_SIZE)
-            picture.notes.push_back("the " + Count(loaded.size() - BACKGROUND_SIZE) +
+        if (extra > 0)
+            picture.notes.push_back("the " + Count(extra) +
                                     " bytes after its screen are not used, as the shell does not use them");
         picture.width = SCREEN_COLS;
         picture.height = SCREEN_ROWS;
-        picture.cells.assign(loaded.begin() + BACKGROUND_HEADER, loaded.begin() + BACKGROUND_SIZE);
+        picture.cells.assign(screen.cells, screen.cells + SCREEN_BYTES);
         return true;
     }
     std::string bytes, error;

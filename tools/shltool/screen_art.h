@@ -76,6 +76,11 @@ std::string ScreenFileBytes(const ScreenImage& screen);
 /// The screen that a screen file's loaded bytes hold (at least BACKGROUND_SIZE of them).
 ScreenImage ScreenOfFile(const std::string& loaded);
 
+/// Loads the screen file at path as the shell loads it (raw or "CMP1"). On failure returns
+/// false with the reason in error, the path first: the shell's refusal, or a file too short.
+/// extra, when not null, receives the number of bytes after the screen, which go unused.
+bool LoadScreenFile(const std::string& path, ScreenImage& screen, std::string& error, size_t* extra = nullptr);
+
 /// A picture fitted to the screen: refused (false, with the reason in error) when it is larger
 /// than 80x25, padded with blank cells and noted when smaller; its bright backgrounds noted
 /// as the blinking cells the VGA shows, or, when strict, refused.
