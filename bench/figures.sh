@@ -2,12 +2,13 @@
 # Every performance figure the project tracks, in one table: the decoder and the packer against
 # their baselines (time and instructions per byte) on the licence-text chunks, on binary and on
 # the literal-heavy reference stream; packed sizes; the real START's start-up CPU time and
-# memory in a terminal; and the bytes of its screens. Builds what it needs in build/.
+# memory in a terminal; the bytes of its screens; shltool preview's redraw after a save. Builds
+# what it needs in build/.
 # Usage: bench/figures.sh   (takes a few minutes: the instruction counts run under valgrind)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default -DTEXTSHELL_BENCH=ON >/dev/null
-cmake --build --preset default --target bench_lzh bench_start >/dev/null
+cmake --build --preset default --target bench_lzh bench_start bench_preview >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -17,6 +18,7 @@ build/bench_lzh --benchmark_filter='^(Decode|DecodeBaseline|Pack|PackBaseline)/(
 bench/count_instructions.sh decode:licenses decode:pem-rebuild pack:licenses pack:true pack:png >"$out/instructions.txt"
 build/bench_lzh --sizes >"$out/sizes.txt"
 build/bench_start >"$out/start.txt"
+build/bench_preview >"$out/preview.txt"
 
 python3 - "$out" <<'EOF'
 import json, sys
@@ -31,6 +33,7 @@ for line in open(out + "/instructions.txt").read().splitlines()[1:]:
     instructions[run] = (float(ours), float(base))
 sizes = [line.split() for line in open(out + "/sizes.txt").read().splitlines()[1:]]
 start = dict(line.split() for line in open(out + "/start.txt").read().splitlines())
+preview = dict(line.split() for line in open(out + "/preview.txt").read().splitlines())
 
 def cpu(name):
     return times[name]["cpu_time"]
@@ -65,6 +68,8 @@ row("Bytes for the first menu (16 colours)", start["menu_bytes"], "<= 3,500")
 row("Bytes for a document's first page", start["document_bytes"], "-")
 row("Bytes for a page turn", start["page_turn_bytes"], "-")
 row("Bytes for a key that changes nothing", start["unchanged_screen_bytes"], "-")
+row("shltool preview, a saved file to the new frame (ms, median / slowest of 20)",
+    "%s / %s" % (preview["preview_redraw_ms"], preview["preview_redraw_ms_max"]), "<= 100")
 print()
 print("Packed sizes (bytes of stream; the greedy baseline beside):")
 for name, size, ours, greedy in sizes:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpora: the demo set's documents (in the input layout of the
-presenter and printer targets), the reference streams (loader, decoder) and a few key
-sequences. Usage: make_seeds.py SOURCE_DIR OUT_DIR"""
+presenter and printer targets), the reference streams (loader, decoder), a few key sequences,
+and drawings and UTF-8 documents for shltool's readers. Usage: make_seeds.py SOURCE_DIR OUT_DIR"""
 
 import glob
 import os
@@ -49,3 +49,22 @@ for i, stream in enumerate(streams):
 for name, keys in {"arrows": b"\x1b[A\x1b[B\x1b[C\x1b[D", "ss3": b"\x1bOP\x1bOQ", "alt": b"\x1bn\x1b1",
                    "pages": b"\x1b[5~\x1b[6~\x1b[[A", "mods": b"\x1b[1;5A\x1b[1;3B", "text": b"12345\r"}.items():
     write("keydecode", name, keys)
+
+# shltool's readers: the first byte picks the reader (modulo 5: 0 ANSI art, 1 binary text,
+# 2 XBin, 3 the screen source, 4 a UTF-8 document) and the format of the way back (the rest).
+sauce = b"\x1aSAUCE00" + b" " * 75 + b"20240101" + struct.pack("<IBBHHHHBB", 0, 1, 1, 80, 25, 0, 0, 0, 5) + \
+    b"IBM VGA".ljust(22, b"\0")
+art = {
+    "ansi": b"\x1b[0m\x1b[2J\x1b[1;33;44mTitle\x1b[0m\r\n\x1b[5;10H\x1b[7mX\x1b[s\x1b[3A\x1b[u\x1b[K\xc9\xcd\xbb",
+    "ansi-sauce": b"\x1b[5;41mice\x1b[0m" + sauce,
+    "ansi-moves": b"a\x1b[2Bb\x1b[10Cc\x1b[3Dd\x1b[Ee\x1b[2Ff\x1b[20Gg\x1b[4dh\x1b[1Ji\x1b[2Kj\x1b[?7lk",
+}
+for back in range(4):
+    for name, data in art.items():
+        write("screen_art", "%s-%d" % (name, back), bytes([5 * back]) + data)
+write("screen_art", "bin", b"\x0b" + bytes(i % 256 for i in range(320)))
+write("screen_art", "xbin", b"\2XBIN\x1a\x04\x00\x02\x00\x10\x04" + b"\x01a\x1eb\x2f\x42c\x11\x22\x33\xc1f\x70")
+for source in sorted(glob.glob(os.path.join(src, "demo/screens/*.txt"))):
+    write("screen_art", os.path.basename(source), b"\3" + open(source, "rb").read())
+for i, doc in enumerate(docs[:2]):
+    write("screen_art", "utf8-%d" % i, b"\4" + doc.decode("cp437").replace("\r\n", "\n").encode("utf-8"))

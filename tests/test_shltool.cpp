@@ -107,9 +107,11 @@ TEST_F(ShltoolTest, RefusalsAndTheirExitCodes) {
 TEST_F(ShltoolTest, HelpForTheToolAndEachCommand) {
     ToolRun help = Shltool("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* command : {"pack IN OUT", "unpack IN OUT", "info FILE...", "check DIR", "render FILE ..."})
-        EXPECT_NE(help.out.find(command), std::string::npos) << command;
-    for (const char* command : {"pack", "unpack", "info", "check", "render"}) {
+    for (const char* command : {"new DIR --game NAME", "preview DIR [DOCUMENT]", "check DIR", "render FILE ...",
+                                "screen IN OUT", "encode IN OUT", "pack [--utf8] IN OUT", "unpack [--utf8] IN OUT",
+                                "info FILE..."})
+        EXPECT_NE(help.out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
+    for (const char* command : {"new", "preview", "check", "render", "screen", "encode", "pack", "unpack", "info"}) {
         ToolRun one = Shltool(std::string(command) + " --help");
         EXPECT_EQ(one.status, 0);
         EXPECT_EQ(one.out.rfind(std::string("usage: shltool ") + command, 0), 0u) << one.out;

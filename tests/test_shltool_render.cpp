@@ -9,6 +9,7 @@
 
 #include "machine/cp437.h"
 #include "machine/headless.h"
+#include "png_read.h"
 #include "resource/lzh_pack.h"
 #include "shltool_run.h"
 #include "support.h"
@@ -249,35 +250,6 @@ TEST_F(RenderTest, DemoPageTwoAsTheShellShowsIt) {
     EXPECT_NE(ansi.out.find("Page 2 of "), std::string::npos);
 }
 
-/// A decoded PNG: width, height and RGB bytes.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t At(int x, int y) const {
-        size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return static_cast<uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-    }
-};
-
-Picture ReadPng(const std::string& path) {
-    Picture picture;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        ADD_FAILURE() << path << ": " << image.message;
-        return picture;
-    }
-    image.format = PNG_FORMAT_RGB;
-    picture.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-        ADD_FAILURE() << path << ": " << image.message;
-        return picture;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    return picture;
-}
-
 /// A glyph of the IBM VGA ROM font, as fonts-pc's Px_IBM_VGA8 (CC-BY-SA-4.0) draws it: 16 rows,
 /// bit 7 the leftmost dot.
 struct KnownGlyph {
@@ -339,6 +311,57 @@ TEST_F(RenderTest, PngIsVgaTextModeDotForDot) {
             for (int y = 24 * 16; y < 25 * 16; ++y) white = white || png.At(x, y) == 0xFFFFFFu;
         EXPECT_TRUE(white) << "the P of the footer";
     }
+}
+
+// A screen file is shown alone, as the shell paints it: known by its name (BKGND.SHL, a .SCN
+// file), by the screen file's header, or when asked for with --screen.
+TEST_F(RenderTest, ShowsAScreenFileAlone) {
+    const std::string busy = BusyBackground();  // a header that is not the screen file's
+    Seen cells;
+    for (size_t i = 7; i + 1 < busy.size(); i += 2)
+        cells.push_back(SeenAs(static_cast<uint8_t>(busy[i]), static_cast<uint8_t>(busy[i + 1])));
+    WriteFile("BKGND.SHL", busy);
+    WriteFile("END.SCN", busy);
+    WriteFile("picture.dat", std::string("SCREEN\x1a") + busy.substr(7));
+    WriteFile("other.dat", busy);
+    for (const char* file : {"BKGND.SHL", "END.SCN", "picture.dat", "other.dat --screen"}) {
+        SCOPED_TRACE(file);
+        ToolRun ansi = Shltool(std::string("render ") + file + " --ansi");
+        ASSERT_EQ(ansi.status, 0) << ansi.err;
+        EXPECT_EQ(ansi.err, "");
+        EXPECT_EQ(FirstDifference(cells, ReadAnsi(ansi.out)), "");
+        ToolRun html = Shltool(std::string("render ") + file + " --html screen.html");
+        ASSERT_EQ(html.status, 0) << html.err;
+        const std::string page = ReadFile("screen.html");
+        std::vector<Seen> pages = ReadHtml(page);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(FirstDifference(cells, pages[0]), "");
+        EXPECT_EQ(page.find(", page 1"), std::string::npos);  // a screen, not a page of a document
+    }
+    // The PNG: the glyphs dot for dot where the screen has them.
+    WriteFile("GLYPHS.SCN", GlyphBackground());
+    ToolRun png = Shltool("render GLYPHS.SCN --png glyphs.png");
+    ASSERT_EQ(png.status, 0) << png.err;
+    const Picture picture = ReadPng("glyphs.png");
+    ASSERT_EQ(picture.width, 720);
+    ASSERT_EQ(picture.height, 400);
+    const KnownGlyph& a = KNOWN[0];
+    for (int line = 0; line < 16; ++line)
+        for (int dot = 0; dot < 9; ++dot)
+            EXPECT_EQ(picture.At(dot, line), dot < 8 && (a.rows[line] & (0x80 >> dot)) ? VGA[a.attribute & 0x0F]
+                                                                                        : VGA[a.attribute >> 4]);
+
+    // What only a document has is refused; a file too short for a screen is named.
+    ToolRun page = Shltool("render BKGND.SHL --page 2 --ansi");
+    EXPECT_EQ(page.status, 2);
+    EXPECT_EQ(page.err.rfind("shltool: BKGND.SHL is a screen file: --page, --all, --mode and --background are for "
+                             "documents\n", 0), 0u) << page.err;
+    WriteFile("SHORT.SCN", busy.substr(0, 100));
+    ToolRun shortFile = Shltool("render SHORT.SCN --ansi");
+    EXPECT_EQ(shortFile.status, 1);
+    EXPECT_EQ(shortFile.err, "shltool: SHORT.SCN holds 100 bytes, shorter than a screen file (a 7-byte header and "
+                             "4,000 bytes)\n");
+    EXPECT_EQ(shortFile.out, "");
 }
 
 TEST_F(RenderTest, AllPagesAtOnce) {

@@ -9,6 +9,9 @@ inline constexpr char GAME_NOT_FOUND[] = "SHELL ERROR : Couldn't find executable
 inline constexpr char VIEWER_NOT_FOUND[] = "SHELL ERROR : Couldn't find executable %s.\n";
 /// The end-screen viewer's program.
 inline constexpr char VIEWER_PROGRAM[] = "LOADSCN.EXE";
+/// The two files the viewer is given, in this order: its farewell line and its screen.
+inline constexpr char VIEWER_TEXT[] = "LAST.SHL";
+inline constexpr char VIEWER_SCREEN[] = "ENDSCN.SCN";
 
 /// A DOS program, and no emulator to run it.
 inline constexpr char DOS_NO_EMULATOR[] =

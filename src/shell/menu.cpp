@@ -75,7 +75,7 @@ void EndForFailedLaunch(const ExecFailure& failure, const char* name) {
 }
 
 [[noreturn]] void LaunchEndScreen() {
-    const char* argv[] = {shellData.argv[0], "LAST.SHL", "ENDSCN.SCN", nullptr};
+    const char* argv[] = {shellData.argv[0], VIEWER_TEXT, VIEWER_SCREEN, nullptr};
     ExecFailure failure;
     ExecProgram(VIEWER_PROGRAM, argv, &failure);
     EndForFailedLaunch(failure, VIEWER_PROGRAM);

@@ -63,6 +63,14 @@ uint64_t DocumentSize(const std::string& bytes, uint64_t size) {
     return size;
 }
 
+}  // namespace
+
+std::string ProblemLine(const std::string& file, const Problem& p) {
+    std::string line = file + ":";
+    if (p.line != 0) line += "page " + std::to_string(p.page) + ":line " + std::to_string(p.line) + ":";
+    return line + " " + p.message;
+}
+
 std::vector<Problem> CheckName(const std::string& name) {
     std::vector<Problem> problems;
     auto add = [&](const std::string& message) { problems.push_back(Problem{0, 0, 0, message}); };
@@ -96,8 +104,6 @@ std::vector<Problem> CheckName(const std::string& name) {
     return problems;
 }
 
-/// Checks one resource file of the set; path is empty when the shell finds none. loaded, when
-/// not null, receives the bytes the shell loads from it.
 std::vector<Problem> CheckFile(int id, const FoundFile& found, std::string* loaded) {
     const std::string name = RESOURCE_NAMES[id];
     auto one = [](const std::string& message) { return std::vector<Problem>{Problem{0, 0, 0, message}}; };
@@ -132,6 +138,8 @@ std::vector<Problem> CheckFile(int id, const FoundFile& found, std::string* load
     if (IsDocument(id)) return CheckDocument(load.bytes, RoleOf(id));
     return {};
 }
+
+namespace {
 
 /// "the shell stops with "MESSAGE"": the shell's message, a format taking the program's name.
 std::string ShellStops(const char* format, const std::string& name) {
@@ -195,12 +203,7 @@ std::vector<Problem> CheckProgram(const FoundFile& found, const std::string& nam
                ": " + ShellStops(notFound, name));
 }
 
-/// One line of the report: FILE:page P:line L: message, or FILE: message.
-void Print(const std::string& shown, const Problem& p) {
-    std::cout << shown << ":";
-    if (p.line != 0) std::cout << "page " << p.page << ":line " << p.line << ":";
-    std::cout << " " << p.message << "\n";
-}
+void Print(const std::string& shown, const Problem& p) { std::cout << ProblemLine(shown, p) << "\n"; }
 
 std::string Plural(size_t n, const std::string& word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");

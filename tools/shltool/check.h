@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shltool.h"
+
 /// One problem found in a file.
 struct Problem {
     int page = 0;         ///< 1-based page of the document, 0 when not tied to a place
@@ -55,3 +57,14 @@ std::vector<Problem> DocumentNotes(const std::string& loaded, DocumentRole role)
 /// first ^GY that moves the rows below the window (named instead when it comes first).
 std::vector<Problem> CheckPagesOnScreen(const std::string& loaded, DocumentRole role, const TextPlaces& places,
                                         const std::vector<Problem>& codeBelow);
+
+/// The problems of a game's program name as NAME.SHL holds it (none for a good one).
+std::vector<Problem> CheckName(const std::string& name);
+
+/// Checks one resource file of the set (id a ResourceId) as the shell loads it; found.path is
+/// empty when the shell finds none. loaded, when not null, receives the bytes the shell loads
+/// from it, and stays empty when the shell cannot load it.
+std::vector<Problem> CheckFile(int id, const FoundFile& found, std::string* loaded);
+
+/// One line of check's report: FILE:page P:line L: message, or FILE: message.
+std::string ProblemLine(const std::string& file, const Problem& p);

@@ -15,18 +15,23 @@ struct Command {
 };
 
 const Command COMMANDS[] = {
-    {"pack", "IN OUT", "store IN as a compressed \"CMP1\" file OUT", CommandPack},
-    {"unpack", "IN OUT", "write the bytes that the shell loads from IN (raw or \"CMP1\") to OUT", CommandUnpack},
-    {"info", "FILE...", "show each file's container, method, sizes and ratio", CommandInfo},
-    {"check", "DIR", "list every problem of the resource set in DIR, by file, page and line", CommandCheck},
-    {"render", "FILE ...", "show a document page exactly as the shell does: PNG, ANSI or HTML", CommandRender},
+    {"new", "DIR --game NAME", "make a resource set to start from; the shell runs it at once", CommandNew},
+    {"preview", "DIR [DOCUMENT]", "the menu or a document as the shell shows it, again on each save",
+     CommandPreview},
+    {"check", "DIR", "every problem of the resource set in DIR, by file, page and line", CommandCheck},
+    {"render", "FILE ...", "a document page or a screen file as the shell shows it: PNG, ANSI, HTML", CommandRender},
+    {"screen", "IN OUT", "a screen file from ANSI art (.ANS, .BIN, .XB) or .TXT, and back", CommandScreen},
+    {"encode", "IN OUT", "a document written in UTF-8 as the code page 437 text the shell reads", CommandEncode},
+    {"pack", "[--utf8] IN OUT", "store IN as a compressed \"CMP1\" file OUT", CommandPack},
+    {"unpack", "[--utf8] IN OUT", "the bytes that the shell loads from IN (raw or \"CMP1\") to OUT", CommandUnpack},
+    {"info", "FILE...", "each file's container, method, sizes and ratio", CommandInfo},
 };
 
 void PrintHelp(std::ostream& out) {
     out << "usage: shltool COMMAND ARGS...\n\nCommands:\n";
     for (const auto& c : COMMANDS) {
         std::string head = std::string(c.name) + " " + c.usage;
-        out << "  " << head << std::string(head.size() < 18 ? 18 - head.size() : 1, ' ') << c.what << "\n";
+        out << "  " << head << std::string(head.size() < 24 ? 24 - head.size() : 1, ' ') << c.what << "\n";
     }
     out << "\n'shltool COMMAND --help' tells more about a command.\n"
            "Exit status: 0 done; 1 bad input (a file missing, unreadable or not loadable by the\n"

@@ -10,20 +10,29 @@
 namespace {
 
 const char* const HELP =
-    "usage: shltool pack IN OUT\n"
+    "usage: shltool pack [--utf8] IN OUT\n"
     "Stores IN as a compressed \"CMP1\" container (method 2, LZH) in OUT, which the shell\n"
     "loads back to exactly the bytes of IN. IN must hold 1 to 65,535 bytes, and the\n"
     "container must stay within the 65,535 bytes that the shell reads at once; a file\n"
-    "that does not shrink enough is better stored raw.\n";
+    "that does not shrink enough is better stored raw.\n"
+    "  --utf8  IN is a document written in UTF-8: it is converted to code page 437 with\n"
+    "          CR LF line ends first, as 'shltool encode' converts it, and a character\n"
+    "          that code page 437 lacks is reported as IN:LINE:COLUMN\n";
 
 }  // namespace
 
-int CommandPack(const std::vector<std::string>& args) {
-    if (int code = HelpOrUsage(args, HELP, args.size() == 2); code != COMMAND_RUNS) return code;
+int CommandPack(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    const bool utf8 = TakeFlag(args, "--utf8");
+    if (int code = HelpOrUsage(given, HELP, args.size() == 2); code != COMMAND_RUNS) return code;
     const std::string& in = args[0];
     const std::string& out = args[1];
     std::string bytes, error;
-    if (!ReadWholeFile(in, SHELL_READ_LIMIT, bytes, error)) return Fail(EXIT_BAD_INPUT, error);
+    if (utf8) {
+        if (!ReadUtf8Document(in, bytes)) return EXIT_BAD_INPUT;
+    } else if (!ReadWholeFile(in, SHELL_READ_LIMIT, bytes, error)) {
+        return Fail(EXIT_BAD_INPUT, error);
+    }
     if (bytes.empty()) return Fail(EXIT_BAD_INPUT, in + " is empty: the shell cannot load an empty resource");
     if (bytes.size() > SEGMENT_LIMIT)
         return Fail(EXIT_BAD_INPUT, in + " holds " + Count(bytes.size()) + " bytes: the shell cannot load more than " +

@@ -1,11 +1,12 @@
 // shltool render FILE: a document page exactly as the shell shows it, over the background, with
-// its footer and page line, as a PNG, ANSI text or an HTML page.
+// its footer and page line, or a screen file alone, as a PNG, ANSI text or an HTML page.
 #include <algorithm>
 #include <iostream>
 #include <optional>
 
 #include "document_view.h"
 #include "present/text_presenter.h"
+#include "screen_art.h"
 #include "screen_output.h"
 #include "shltool.h"
 
@@ -14,9 +15,12 @@ namespace {
 const char* const HELP =
     "usage: shltool render FILE [--page N | --all] [--mode menu|read] [--background BKGND.SHL]\n"
     "                      (--png OUT [--cell-width 9|8] | --ansi | --html OUT)\n"
+    "       shltool render SCREEN [--screen] (--png OUT [--cell-width 9|8] | --ansi | --html OUT)\n"
     "Shows a page of the document FILE (raw or \"CMP1\") exactly as the shell shows it: the\n"
     "shell's own presenter draws it over the background, with the footer and page line, and\n"
     "the screen is taken while the shell waits for a key on that page.\n"
+    "A screen file (BKGND.SHL, a .SCN file, a file that starts with the screen file's header,\n"
+    "or any file with --screen) is shown alone, as the shell paints it.\n"
     "  --page N        the page, from 1 (default 1)\n"
     "  --all           every page the shell shows; a PNG per page, OUT with -1, -2 ... before\n"
     "                  its extension\n"
@@ -29,6 +33,7 @@ const char* const HELP =
     "                  640x400 with --cell-width 8; IBM VGA glyphs, VGA palette\n"
     "  --ansi          the screen on standard output, for a terminal with 24-bit colour\n"
     "  --html OUT      a self-contained HTML page\n"
+    "  --screen        FILE is a screen file, whatever its name\n"
     "Exit status: 0 done; 1 FILE or the background missing, unloadable or ending the shell,\n"
     "or the page never shown; 2 usage error, or the font or an output unavailable.\n";
 
@@ -44,6 +49,7 @@ struct Request {
     std::string png, html;   ///< output files, empty when not asked for
     bool ansi = false;       ///< standard output as ANSI text
     int cellWidth = 0;       ///< 9 or 8; 0 when not given
+    bool screen = false;     ///< FILE is a screen file
 };
 
 /// Reads the command line into request; on a usage error returns false with the reason.
@@ -84,6 +90,8 @@ bool ParseRequest(const std::vector<std::string>& args, Request& request, std::s
             if (!value(request.html)) return false;
         } else if (a == "--ansi") {
             request.ansi = true;
+        } else if (a == "--screen") {
+            request.screen = true;
         } else if (a == "--cell-width") {
             if (!value(v)) return false;
             if (v != "9" && v != "8") {
@@ -122,21 +130,10 @@ std::string Numbered(const std::string& out, int page) {
 
 /// Loads a file as the shell does; on failure prints why and returns false.
 bool LoadFile(const std::string& path, std::string& loaded) {
-    ShellFile file = ReadLikeTheShell(path);
-    if (!file.opened) {
-        Fail(EXIT_BAD_INPUT, path + ": " + ShellRefusal(path, file));
-        return false;
-    }
-    ShellLoad load = LoadLikeTheShell(path, file.bytes);
     std::string error;
-    if (!load.message.empty()) error = path + ": the shell stops loading it with \"" + load.message + "\"";
-    else if (!load.loaded) error = path + ": the shell cannot load it (its container expands to 0 bytes)";
-    if (!error.empty()) {
-        Fail(EXIT_BAD_INPUT, error);
-        return false;
-    }
-    loaded = load.bytes;
-    return true;
+    if (LoadResourceFile(path, loaded, error)) return true;
+    Fail(EXIT_BAD_INPUT, error);
+    return false;
 }
 
 /// The background the page is drawn over; on failure prints why and returns false.
@@ -168,6 +165,53 @@ bool LoadBackground(const Request& request, std::vector<uint8_t>& image) {
     return true;
 }
 
+
+/// True when the loaded bytes of path are a screen file to be shown alone: by its name
+/// (BKGND.SHL, NAME.SCN) or by the screen file's header.
+bool IsScreenFile(const std::string& path, const std::string& loaded) {
+    std::string base = path.substr(path.find_last_of('/') + 1);
+    for (auto& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool named = base == "BKGND.SHL" || (base.size() > 4 && base.compare(base.size() - 4, 4, ".SCN") == 0);
+    return named || loaded.compare(0, BACKGROUND_HEADER, SCREEN_FILE_HEADER) == 0;
+}
+
+/// Writes the rendered pages as the request asks; font is loaded for a PNG.
+int WritePages(const Request& request, const std::vector<RenderedPage>& pages, const VgaFont& font) {
+    std::string error;
+    if (!request.png.empty()) {
+        for (const auto& page : pages) {
+            std::string png = ScreenPng(page.screen, font, request.cellWidth == 0 ? 9 : request.cellWidth, error);
+            if (png.empty()) return Fail(EXIT_USAGE, error);
+            const std::string out = request.all ? Numbered(request.png, page.page) : request.png;
+            if (!WriteWholeFile(out, png, error)) return Fail(EXIT_USAGE, error);
+        }
+    } else if (!request.html.empty()) {
+        if (!WriteWholeFile(request.html, ScreenHtml(request.file, pages), error)) return Fail(EXIT_USAGE, error);
+    } else {
+        for (const auto& page : pages) {
+            if (request.all)
+                std::cout << request.file << ", page " << page.page << " of " << page.pages << "\n";
+            std::cout << ScreenAnsi(page.screen);
+        }
+    }
+    return EXIT_DONE;
+}
+
+/// Shows the screen file of the request alone.
+int RenderScreenFile(const Request& request) {
+    if (request.page != 0 || request.all || request.mode || !request.background.empty()) {
+        Fail(EXIT_USAGE, request.file + " is a screen file: --page, --all, --mode and --background are for documents");
+        std::cerr << HELP;
+        return EXIT_USAGE;
+    }
+    ScreenImage screen;
+    std::string error;
+    if (!LoadScreenFile(request.file, screen, error)) return Fail(EXIT_BAD_INPUT, error);
+    VgaFont font;
+    if (!request.png.empty() && !LoadVgaFont(VgaFontPath(), font, error)) return Fail(EXIT_USAGE, error);
+    return WritePages(request, {RenderedPage{screen, 1, 0}}, font);
+}
+
 }  // namespace
 
 int CommandRender(const std::vector<std::string>& args) {
@@ -185,6 +229,7 @@ int CommandRender(const std::vector<std::string>& args) {
 
     std::string loaded;
     if (!LoadFile(request.file, loaded)) return EXIT_BAD_INPUT;
+    if (request.screen || IsScreenFile(request.file, loaded)) return RenderScreenFile(request);
     std::vector<uint8_t> background;
     if (!LoadBackground(request, background)) return EXIT_BAD_INPUT;
     PreparedDocument doc = PrepareLikeTheShell(loaded);
@@ -220,22 +265,5 @@ int CommandRender(const std::vector<std::string>& args) {
                          "^EP)\n";
         pages.push_back(RenderedPage{view.screen, page, shown});
     }
-
-    if (!request.png.empty()) {
-        for (const auto& page : pages) {
-            std::string png = ScreenPng(page.screen, font, request.cellWidth == 0 ? 9 : request.cellWidth, error);
-            if (png.empty()) return Fail(EXIT_USAGE, error);
-            const std::string out = request.all ? Numbered(request.png, page.page) : request.png;
-            if (!WriteWholeFile(out, png, error)) return Fail(EXIT_USAGE, error);
-        }
-    } else if (!request.html.empty()) {
-        if (!WriteWholeFile(request.html, ScreenHtml(request.file, pages), error)) return Fail(EXIT_USAGE, error);
-    } else {
-        for (const auto& page : pages) {
-            if (request.all)
-                std::cout << request.file << ", page " << page.page << " of " << page.pages << "\n";
-            std::cout << ScreenAnsi(page.screen);
-        }
-    }
-    return EXIT_DONE;
+    return WritePages(request, pages, font);
 }

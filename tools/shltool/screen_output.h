@@ -14,7 +14,7 @@
 struct RenderedPage {
     ScreenImage screen;  ///< the screen while the shell waits on the page
     int page;            ///< 1-based
-    int pages;           ///< how many pages the shell shows of the document
+    int pages;           ///< how many pages the shell shows of the document; 0 for a screen file
 };
 
 /// The screen as a PNG of 80x25 cells of cellWidth (9 or 8) by 16 dots: 720x400 or 640x400,
@@ -28,5 +28,5 @@ std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWi
 std::string ScreenAnsi(const ScreenImage& screen);
 
 /// A self-contained HTML page that shows the pages one under the other, each in its colours
-/// with its characters in Unicode; title names the document.
+/// with its characters in Unicode; title names the document (or the screen file).
 std::string ScreenHtml(const std::string& title, const std::vector<RenderedPage>& pages);

@@ -72,7 +72,9 @@ std::string ScreenHtml(const std::string& title, const std::vector<RenderedPage>
     out += "</style>\n</head>\n<body>\n";
     for (const auto& page : pages) {
         out += "<h2>";
-        AppendEscaped(out, title + ", page " + std::to_string(page.page) + " of " + std::to_string(page.pages));
+        AppendEscaped(out, page.pages == 0 ? title
+                                           : title + ", page " + std::to_string(page.page) + " of " +
+                                                 std::to_string(page.pages));
         out += "</h2>\n<pre class=\"screen\">";
         for (int y = 0; y < SCREEN_ROWS; ++y) {
             int x = 0;

@@ -18,6 +18,10 @@ int CommandUnpack(const std::vector<std::string>& args);
 int CommandInfo(const std::vector<std::string>& args);
 int CommandCheck(const std::vector<std::string>& args);
 int CommandRender(const std::vector<std::string>& args);
+int CommandScreen(const std::vector<std::string>& args);
+int CommandEncode(const std::vector<std::string>& args);
+int CommandNew(const std::vector<std::string>& args);
+int CommandPreview(const std::vector<std::string>& args);
 
 /// Prints "shltool: message" on standard error and returns code.
 int Fail(int code, const std::string& message);
@@ -95,3 +99,15 @@ FoundFile FindLikeTheShell(const std::string& dir, const std::string& name);
 
 /// "12,345": a byte count with thousands separators.
 std::string Count(uint64_t n);
+
+/// Loads path as the shell loads a resource file (raw, or a "CMP1" container expanded). On
+/// failure returns false with the reason in error, the path first.
+bool LoadResourceFile(const std::string& path, std::string& loaded, std::string& error);
+
+/// Reads the document at path, written in UTF-8, as the shell's code page 437 bytes (see
+/// DocumentFromUtf8). On failure prints every place that cannot be converted, as
+/// PATH:LINE:COLUMN: message, and returns false.
+bool ReadUtf8Document(const std::string& path, std::string& document);
+
+/// Splits a command's arguments into the given flag (when present) and the rest.
+bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
