@@ -1,4 +1,5 @@
-// The LZH decoder. Its tables live in fixed, process-wide memory; nothing is allocated.
+// The LZH decoder. Each decode owns its tables (an LzhDecoder on LzhExpand's stack, of fixed
+// size): nothing is allocated, and nothing is kept from one decode to the next.
 //
 // The source and the sink keep the one-byte-at-a-time meaning of ReadSourceByte and WritePtr,
 // but the kinds are looked at once per decode. A far-memory source (what BLoad uses) is read
@@ -22,13 +23,35 @@ static_assert(offsetBits[0] == 3 && offsetBits[79] == 4 && offsetBits[143] == 5 
 
 namespace {
 
-LzhTree tree;                   // the code tree, shared by every decode
-uint8_t window[LZH_WINDOW];     // the most recent output
+// The prefix table: for every value of the next LZH_PREFIX_BITS bits of the stream, the slot
+// that a walk from the root reaches with them and how many of them it takes (fewer where it
+// meets a leaf first). A symbol whose code is that short is found with one look-up; a longer
+// one goes on bit by bit from the slot reached.
+//
+// The table depends only on the child links of the slots that its walks read: the slots less
+// than LZH_PREFIX_BITS deep. An update's move trades the contents of two slots; the table
+// changes only when one of them is that shallow, and then only below that slot, so only the
+// entries under its code are walked again, once the update is done. Most moves trade light,
+// deep nodes, and the table is left alone.
+constexpr unsigned LZH_PREFIX_BITS = 5;
+
+struct PrefixTable {
+    uint16_t entry[1u << LZH_PREFIX_BITS];  // slot reached | bits taken << 10
+    uint8_t code[LZH_NODES];                 // the bits that lead to each shallow slot
+};
+
+// Everything a decode works on, from its first bit to its last.
+struct LzhDecoder {
+    LzhTree tree;                  // the code tree
+    uint8_t window[LZH_WINDOW];    // the most recent output
+    PrefixTable prefix;            // for a far-memory source
+    LzhShallowTrades shallow;      // the trades of the update under way, for the prefix table
+};
 
 // Every decode starts with the whole window filled: positions 4066-4095 too, which a sound
-// stream writes before it reads them. A damaged stream that reads them early then gets the
-// same bytes whatever was decoded before, instead of the previous load's leftovers.
-void LzhStartWindow() { std::memset(window, LZH_FILL, LZH_WINDOW); }
+// stream writes before it reads them. A damaged stream that reads them early then gets
+// spaces there, as in any other decode.
+void LzhStartWindow(LzhDecoder& d) { std::memset(d.window, LZH_FILL, LZH_WINDOW); }
 
 // The plain bit reader: a 16-bit buffer with the next bit on top, refilled one byte at
 // a time through ReadSourceByte whenever 8 bits or fewer are left. Zero bytes stand in for
@@ -67,11 +90,11 @@ struct CallBits {
     }
 };
 
-unsigned LzhReadSymbol(CallBits& bits) {
-    unsigned c = tree.child[LZH_ROOT];
-    while (c < LZH_NODES) c = tree.child[c + bits.NextBit()];
+unsigned LzhReadSymbol(LzhDecoder& d, CallBits& bits) {
+    unsigned c = d.tree.child[LZH_ROOT];
+    while (c < LZH_NODES) c = d.tree.child[c + bits.NextBit()];
     unsigned symbol = c - LZH_NODES;
-    LzhUpdateTree(tree, symbol);
+    LzhUpdateTree(d.tree, symbol);
     return symbol;
 }
 
@@ -116,69 +139,52 @@ struct FarBits {
     }
 };
 
-// The prefix table: for every value of the next LZH_PREFIX_BITS bits of the stream, the slot
-// that a walk from the root reaches with them and how many of them it takes (fewer where it
-// meets a leaf first). A symbol whose code is that short is found with one look-up; a longer
-// one goes on bit by bit from the slot reached.
-//
-// The table depends only on the child links of the slots that its walks read: the slots less
-// than LZH_PREFIX_BITS deep. An update's move trades the contents of two slots; the table
-// changes only when one of them is that shallow, and then only below that slot, so only the
-// entries under its code are walked again, once the update is done. Most moves trade light,
-// deep nodes, and the table is left alone.
-constexpr unsigned LZH_PREFIX_BITS = 5;
-
-struct PrefixTable {
-    uint16_t entry[1u << LZH_PREFIX_BITS];  // slot reached | bits taken << 10
-    uint8_t code[LZH_NODES];                 // the bits that lead to each shallow slot
-};
-PrefixTable prefix;
-
 constexpr uint16_t PrefixEntry(size_t slot, unsigned bits) { return static_cast<uint16_t>(slot | bits << 10); }
 
 // Writes the entries under slot, which lies depth levels deep (less than LZH_PREFIX_BITS) and
 // is reached by code, and the codes of the shallow slots below it.
-void PrefixFill(size_t slot, unsigned depth, unsigned code) {
+void PrefixFill(LzhDecoder& d, size_t slot, unsigned depth, unsigned code) {
     if (depth == LZH_PREFIX_BITS) {
-        prefix.entry[code] = PrefixEntry(slot, depth);
+        d.prefix.entry[code] = PrefixEntry(slot, depth);
         return;
     }
-    prefix.code[slot] = static_cast<uint8_t>(code);
-    size_t c = tree.child[slot];
+    d.prefix.code[slot] = static_cast<uint8_t>(code);
+    size_t c = d.tree.child[slot];
     if (c >= LZH_NODES) {
         unsigned first = code << (LZH_PREFIX_BITS - depth);
         unsigned n = 1u << (LZH_PREFIX_BITS - depth);
-        for (unsigned i = 0; i < n; ++i) prefix.entry[first + i] = PrefixEntry(slot, depth);
+        for (unsigned i = 0; i < n; ++i) d.prefix.entry[first + i] = PrefixEntry(slot, depth);
         return;
     }
-    PrefixFill(c, depth + 1, code << 1);
-    PrefixFill(c + 1, depth + 1, code << 1 | 1);
+    PrefixFill(d, c, depth + 1, code << 1);
+    PrefixFill(d, c + 1, depth + 1, code << 1 | 1);
 }
 
-void PrefixBuild() { PrefixFill(LZH_ROOT, 0, 0); }
+void PrefixBuild(LzhDecoder& d) { PrefixFill(d, LZH_ROOT, 0, 0); }
 
 // Walks the entries again under the shallow slots that an update traded. The shallower first:
 // a slot's code changes only when a slot above it trades, and that one's walk sets it anew.
-__attribute__((noinline)) void PrefixRepair(LzhShallowTrades& traded) {
+__attribute__((noinline)) void PrefixRepair(LzhDecoder& d) {
+    LzhShallowTrades& traded = d.shallow;
+    const LzhTree& tree = d.tree;
     uint16_t* slots = traded.slot;
     // Mostly one trade, two slots: an insertion sort is the quickest.
     for (unsigned i = 1; i < traded.count; ++i)
         for (unsigned j = i; j > 0 && tree.depth[slots[j]] < tree.depth[slots[j - 1]]; --j) std::swap(slots[j], slots[j - 1]);
     for (unsigned i = 0; i < traded.count; ++i)
-        if (tree.depth[slots[i]] < LZH_PREFIX_BITS) PrefixFill(slots[i], tree.depth[slots[i]], prefix.code[slots[i]]);
+        if (tree.depth[slots[i]] < LZH_PREFIX_BITS) PrefixFill(d, slots[i], tree.depth[slots[i]], d.prefix.code[slots[i]]);
     traded.count = 0;
 }
-
-LzhShallowTrades shallowTrades;  // the trades of the update under way
 
 // An offset takes at most 8 + 6 bits.
 constexpr unsigned LZH_LONGEST_OFFSET = 14;
 
 // The symbol whose code starts at the top of the buffer, and the tree's update for it. One
 // refill here covers the symbol and the offset that may follow it.
-__attribute__((always_inline)) inline unsigned LzhReadSymbol(FarBits& bits) {
+__attribute__((always_inline)) inline unsigned LzhReadSymbol(LzhDecoder& d, FarBits& bits) {
+    LzhTree& tree = d.tree;
     if (bits.count < LZH_LONGEST_CODE + LZH_LONGEST_OFFSET) bits.Refill();
-    unsigned e = prefix.entry[bits.buffer >> (64 - LZH_PREFIX_BITS)];
+    unsigned e = d.prefix.entry[bits.buffer >> (64 - LZH_PREFIX_BITS)];
     size_t slot = e & 0x3FF;
     unsigned depth = e >> 10;
     bits.buffer <<= depth;
@@ -194,12 +200,12 @@ __attribute__((always_inline)) inline unsigned LzhReadSymbol(FarBits& bits) {
     unsigned symbol = c - LZH_NODES;
     if (__builtin_expect(tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT, 0)) {
         LzhRebuildTree(tree);
-        PrefixBuild();
+        PrefixBuild(d);
         slot = tree.parent[LZH_NODES + symbol];
         depth = tree.depth[slot];
     }
-    LzhCountPath(tree, slot, depth, &shallowTrades);
-    if (__builtin_expect(shallowTrades.count != 0, 0)) PrefixRepair(shallowTrades);
+    LzhCountPath(tree, slot, depth, &d.shallow);
+    if (__builtin_expect(d.shallow.count != 0, 0)) PrefixRepair(d);
     return symbol;
 }
 
@@ -212,12 +218,12 @@ inline unsigned LzhReadOffset(FarBits& bits) {
     return offsetHigh[i] * 64u + (code & 63u);
 }
 
-void StartTree(CallBits&) { LzhInitTree(tree); }
-void StartTree(FarBits&) {
-    LzhInitTree(tree);
-    PrefixBuild();
-    shallowTrades.below = LZH_PREFIX_BITS;
-    shallowTrades.count = 0;
+void StartTree(LzhDecoder& d, CallBits&) { LzhInitTree(d.tree); }
+void StartTree(LzhDecoder& d, FarBits&) {
+    LzhInitTree(d.tree);
+    PrefixBuild(d);
+    d.shallow.below = LZH_PREFIX_BITS;
+    d.shallow.count = 0;
 }
 
 struct CallSink {
@@ -227,14 +233,15 @@ struct CallSink {
 };
 
 template <class Bits, class Sink>
-uint32_t Decode(Bits& bits, Sink& out, uint32_t expandedSize) {
-    StartTree(bits);
-    LzhStartWindow();
+uint32_t Decode(LzhDecoder& d, Bits& bits, Sink& out, uint32_t expandedSize) {
+    StartTree(d, bits);
+    LzhStartWindow(d);
+    uint8_t* const window = d.window;
     unsigned writePos = LZH_START_POS;
     uint32_t produced = 0;
     // The end is tested between items only, never inside a copy.
     while (produced < expandedSize) {
-        unsigned s = LzhReadSymbol(bits);
+        unsigned s = LzhReadSymbol(d, bits);
         if (s < 256) {
             auto b = static_cast<uint8_t>(s);
             out.Put(b);
@@ -262,17 +269,18 @@ uint32_t Decode(Bits& bits, Sink& out, uint32_t expandedSize) {
 }
 
 // Decode into far memory. For the first 4096 bytes the copies come from the window, as in
-// every decode; after that every copy lies within the output already written, so copies are taken from
-// there and the window is no longer kept (the next decode starts it afresh).
+// every decode; after that every copy lies within the output already written, so copies are
+// taken from there and the window is no longer kept.
 template <class Bits>
-uint32_t DecodeToFar(Bits& bits, uint8_t* out, uint32_t expandedSize) {
-    StartTree(bits);
-    LzhStartWindow();
+uint32_t DecodeToFar(LzhDecoder& d, Bits& bits, uint8_t* out, uint32_t expandedSize) {
+    StartTree(d, bits);
+    LzhStartWindow(d);
+    uint8_t* const window = d.window;
     unsigned writePos = LZH_START_POS;
     uint32_t produced = 0;
     uint32_t windowed = expandedSize < LZH_WINDOW ? expandedSize : LZH_WINDOW;
     while (produced < windowed) {
-        unsigned s = LzhReadSymbol(bits);
+        unsigned s = LzhReadSymbol(d, bits);
         if (s < 256) {
             out[produced++] = window[writePos] = static_cast<uint8_t>(s);
             writePos = (writePos + 1) & (LZH_WINDOW - 1);
@@ -294,7 +302,7 @@ uint32_t DecodeToFar(Bits& bits, uint8_t* out, uint32_t expandedSize) {
     // overwritten by the next items, and the block's end is never passed.
     const uint8_t* const roomy = expandedSize >= 2 * 16 ? end - 2 * 16 : out;
     while (to < end) {
-        unsigned s = LzhReadSymbol(bits);
+        unsigned s = LzhReadSymbol(d, bits);
         if (s < 256) {
             *to++ = static_cast<uint8_t>(s);
             continue;
@@ -322,14 +330,14 @@ uint32_t DecodeToFar(Bits& bits, uint8_t* out, uint32_t expandedSize) {
 }
 
 template <class Bits>
-uint32_t DecodeTo(Bits& bits, PtrSlot* sink, uint32_t expandedSize, uint16_t kinds) {
+uint32_t DecodeTo(LzhDecoder& d, Bits& bits, PtrSlot* sink, uint32_t expandedSize, uint16_t kinds) {
     if ((kinds & PTR_OUT_MASK) == PTR_OUT_FAR) {
-        uint32_t produced = DecodeToFar(bits, sink->far, expandedSize);
+        uint32_t produced = DecodeToFar(d, bits, sink->far, expandedSize);
         sink->far += produced;
         return produced;
     }
     CallSink out{sink, kinds};
-    return Decode(bits, out, expandedSize);
+    return Decode(d, bits, out, expandedSize);
 }
 
 }  // namespace
@@ -337,12 +345,13 @@ uint32_t DecodeTo(Bits& bits, PtrSlot* sink, uint32_t expandedSize, uint16_t kin
 uint32_t LzhExpand(PtrSlot* source, PtrSlot* sink, uint32_t expandedSize, uint32_t packedSize,
                    uint16_t kinds) {
     if (expandedSize == 0) return 0;
+    LzhDecoder d;  // set up by the decode's start, as far as it is read
     if ((kinds & PTR_IN_MASK) == PTR_IN_FAR) {
         FarBits bits{source->far, packedSize, 0, 0, 0};
-        uint32_t produced = DecodeTo(bits, sink, expandedSize, kinds);
+        uint32_t produced = DecodeTo(d, bits, sink, expandedSize, kinds);
         source->far += bits.BytesTaken();
         return produced;
     }
     CallBits bits{source, kinds, packedSize, 0, 0};
-    return DecodeTo(bits, sink, expandedSize, kinds);
+    return DecodeTo(d, bits, sink, expandedSize, kinds);
 }
