@@ -23,7 +23,8 @@
 namespace {
 
 constexpr uint32_t LEAD = LZH_MAX_COPY;  // initial spaces placed before the input
-constexpr uint32_t HASH_BITS = 15;
+constexpr unsigned HASH_BITS = 15;
+constexpr unsigned HASH_SPARE_BITS = 2;
 // Candidates looked at per position, nearest first. Text finds its best matches early in a
 // chain; input that does not repeat much (machine code, tables) has long chains of candidates
 // that share four bytes and little more, and the limit bounds the time spent on them.
@@ -54,12 +55,15 @@ struct MatchFinder {
         : text(LEAD + size + 8), end(static_cast<uint32_t>(LEAD + size)), prev3(end), prev4(end) {
         std::memset(text.data(), LZH_FILL, LEAD);
         if (size > 0) std::memcpy(text.data() + LEAD, data, size);
-        std::vector<int32_t> head3(size_t{1} << HASH_BITS, NONE), head4(size_t{1} << HASH_BITS, NONE);
+        // Heads for HASH_BITS bits at most, fewer for a short input: a table much larger than
+        // the positions it holds only costs its clearing.
+        const unsigned bits = std::clamp(static_cast<unsigned>(std::bit_width(end)) + HASH_SPARE_BITS, 6u, HASH_BITS);
+        std::vector<int32_t> head3(size_t{1} << bits, NONE), head4(size_t{1} << bits, NONE);
         for (uint32_t e = 0; e + 2 < end; ++e) {
             // Past the input's last bytes come the zeros of the padding: a prefix that runs
             // into them only costs a false candidate, which Common sees through.
             uint32_t key = uint32_t(text[e]) << 24 | uint32_t(text[e + 1]) << 16 | uint32_t(text[e + 2]) << 8;
-            uint32_t h3 = Hash(key), h4 = Hash(key | text[e + 3]);
+            uint32_t h3 = Hash(key, bits), h4 = Hash(key | text[e + 3], bits);
             prev3[e] = head3[h3];
             head3[h3] = static_cast<int32_t>(e);
             prev4[e] = head4[h4];
@@ -67,7 +71,7 @@ struct MatchFinder {
         }
     }
 
-    static uint32_t Hash(uint32_t key) { return (key * 2654435761u) >> (32 - HASH_BITS); }
+    static uint32_t Hash(uint32_t key, unsigned bits) { return (key * 2654435761u) >> (32 - bits); }
 
     // Bytes that positions a and b have in common, at most limit (30 or fewer).
     uint32_t Common(uint32_t a, uint32_t b, uint32_t limit) const {
@@ -151,15 +155,12 @@ struct Coder {
         // The code is the path from the root to the symbol's leaf: walk it upwards from the
         // leaf, where an odd slot is a 1-child, taking each bit in at the top of a word so that
         // the code ends up in its top bits, root first.
-        size_t leaf = tree.parent[LZH_NODES + symbol];
         uint32_t bits = 0;
-        for (size_t c = leaf; c != LZH_ROOT; c = tree.parent[c]) bits = bits >> 1 | static_cast<uint32_t>(c << 31);
-        unsigned depth = tree.depth[leaf];
+        unsigned depth = 0;
+        for (size_t c = tree.parent[LZH_NODES + symbol]; c != LZH_ROOT; c = tree.parent[c], ++depth)
+            bits = bits >> 1 | static_cast<uint32_t>(c << 31);
         out.Put(bits >> (32 - depth), depth);
-        if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT)
-            LzhUpdateTree(tree, symbol);  // rebuilds first
-        else
-            LzhCountPath(tree, leaf, depth, nullptr);
+        LzhUpdateTree(tree, symbol);
     }
 
     void PutItem(BitWriter& out, LzhItem item) {
@@ -175,7 +176,15 @@ struct Coder {
 
     // The length in bits of each symbol's code: the depth of its leaf.
     void Prices(uint32_t price[LZH_SYMBOLS]) const {
-        for (unsigned symbol = 0; symbol < LZH_SYMBOLS; ++symbol) price[symbol] = tree.depth[tree.parent[LZH_NODES + symbol]];
+        // A parent's slot is above its children's (it outweighs them), so one pass down from
+        // the root reaches every slot after its parent.
+        uint8_t depth[LZH_NODES];
+        depth[LZH_ROOT] = 0;
+        for (size_t i = LZH_ROOT + 1; i-- > 0;) {
+            size_t c = tree.child[i];
+            if (c < LZH_NODES) depth[c] = depth[c + 1] = static_cast<uint8_t>(depth[i] + 1);
+        }
+        for (unsigned symbol = 0; symbol < LZH_SYMBOLS; ++symbol) price[symbol] = depth[tree.parent[LZH_NODES + symbol]];
     }
 };
 

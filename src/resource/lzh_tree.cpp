@@ -15,10 +15,8 @@ void LzhInitTree(LzhTree& tree) {
         tree.child[j] = static_cast<uint16_t>(i);
         tree.parent[i] = tree.parent[i + 1] = static_cast<uint16_t>(j);
     }
-    tree.weight[LZH_NODES] = 0xFFFF;
+    tree.weight[LZH_ROOT + 1] = tree.weight[LZH_ROOT];
     tree.parent[LZH_ROOT] = 0;
-    tree.depth[LZH_ROOT] = 0;
-    LzhSetDepthsBelow(tree, LZH_ROOT, 0);
     std::memset(tree.lastOfWeight, 0, sizeof tree.lastOfWeight);
 }
 
@@ -44,20 +42,12 @@ void LzhRebuildTree(LzhTree& tree) {
         tree.weight[k] = f;
         tree.child[k] = static_cast<uint16_t>(i);
     }
+    tree.weight[LZH_ROOT + 1] = tree.weight[LZH_ROOT];
     for (i = 0; i < LZH_NODES; ++i) {
         unsigned c = tree.child[i];
         tree.parent[c] = static_cast<uint16_t>(i);
         if (c < LZH_NODES) tree.parent[c + 1] = static_cast<uint16_t>(i);
     }
-    LzhSetDepthsBelow(tree, LZH_ROOT, 0);
-}
-
-void LzhSetDepthsBelow(LzhTree& tree, size_t slot, unsigned depth) {
-    size_t c = tree.child[slot];
-    if (c >= LZH_NODES) return;
-    tree.depth[c] = tree.depth[c + 1] = static_cast<uint8_t>(depth + 1);
-    LzhSetDepthsBelow(tree, c, depth + 1);
-    LzhSetDepthsBelow(tree, c + 1, depth + 1);
 }
 
 size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w) {
@@ -66,7 +56,7 @@ size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w) {
     // one of its nodes is counted, so the guess (left one below the slot found) is most often
     // right, and is never trusted without a look at the weights.
     size_t lo = c + 2;         // weight w
-    size_t hi = LZH_NODES;     // weight above w (the sentinel's)
+    size_t hi = LZH_NODES;     // weight above w (the root's, repeated there)
     size_t guess = tree.lastOfWeight[w & 0xFF];
     if (guess > lo && guess < hi) {
         if (tree.weight[guess] <= w)
@@ -100,19 +90,9 @@ size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w) {
     return lo;
 }
 
-size_t LzhMoveUp(LzhTree& tree, size_t c, LzhShallowTrades* shallow) {
+size_t LzhMoveUp(LzhTree& tree, size_t c) {
     unsigned w = tree.weight[c];
     size_t l = LzhLastOfWeight(tree, c, w);
-    if (shallow != nullptr && std::min(tree.depth[c], tree.depth[l]) < shallow->below) {
-        shallow->slot[shallow->count++] = static_cast<uint16_t>(c);
-        shallow->slot[shallow->count++] = static_cast<uint16_t>(l);
-    }
     LzhTrade(tree, c, l, w);
     return l;
-}
-
-void LzhCountToRoot(LzhTree& tree, size_t slot, LzhShallowTrades* shallow) {
-    do {
-        if (!LzhCountStep(tree, slot)) slot = tree.parent[LzhMoveUp(tree, slot, shallow)];
-    } while (slot != 0);
 }

@@ -8,14 +8,14 @@
 
 #include "resource/lzh.h"
 
-/// The code tree in three parallel tables indexed by slot, and the depth of every slot.
-/// Weights never decrease from slot 0 to the root; an internal node's children sit in slots
+/// The code tree in three parallel tables indexed by slot. Weights never decrease from slot 0 to the root; an internal node's children sit in slots
 /// 2m (0-child) and 2m + 1 (1-child).
 struct LzhTree {
-    uint16_t weight[LZH_NODES + 1];              ///< node weights; [567] is a 0xFFFF sentinel
+    uint16_t weight[LZH_NODES + 1];              ///< node weights; [567] repeats the root's (see
+                                                 ///< LzhCountPath), which outweighs every other node
     uint16_t child[LZH_NODES];                   ///< 0-child slot, or LZH_NODES + symbol for a leaf
-    uint16_t parent[LZH_NODES + LZH_SYMBOLS];    ///< parent slot; [567 + s] is the leaf of s; root's is 0
-    uint8_t depth[LZH_NODES];                    ///< levels between the slot and the root
+    uint16_t parent[LZH_NODES + LZH_SYMBOLS];    ///< parent slot; [567 + s] is the slot of the leaf
+                                                 ///< of s; the root's is 0
     uint16_t lastOfWeight[256];                  ///< a guess at the highest slot of each weight
                                                  ///< (by its low 8 bits), for LzhLastOfWeight
 };
@@ -35,15 +35,12 @@ constexpr unsigned LZH_LONGEST_CODE = 21;
 
 /// The slot that the node in slot c moves to when its weight w is counted while the next slot
 /// weighs w too: the highest slot whose weight is still w. Slots above c are sorted by weight
-/// and the sentinel at 567 outweighs every node, so the search always ends.
+/// and the root outweighs every other node, so the search always ends.
 size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w);
 __attribute__((always_inline)) inline size_t LzhLastOfWeight(LzhTree& tree, size_t c, unsigned w) {
     // Most often the run of equal weights ends with the next slot.
     return tree.weight[c + 2] > w ? c + 1 : LzhLastOfWeightFar(tree, c, w);
 }
-
-/// Sets the depth of the slots below slot, which lies depth levels deep.
-void LzhSetDepthsBelow(LzhTree& tree, size_t slot, unsigned depth);
 
 /// The move of the update: the node in slot c, of weight w, is counted and trades places with
 /// the node in slot l, the last of the slots above it that weigh w.
@@ -61,127 +58,35 @@ __attribute__((always_inline)) inline void LzhTrade(LzhTree& tree, size_t c, siz
     tree.parent[i + (i < LZH_NODES)] = static_cast<uint16_t>(l);
     tree.parent[j] = static_cast<uint16_t>(c);
     tree.parent[j + (j < LZH_NODES)] = static_cast<uint16_t>(c);
-    // Slots keep their depth; the nodes below the two that traded change depth with them,
-    // which is rare: most trades are of leaves, or of nodes at one depth.
-    if (__builtin_expect(tree.depth[c] != tree.depth[l] && (i < LZH_NODES || j < LZH_NODES), 0)) {
-        LzhSetDepthsBelow(tree, c, tree.depth[c]);
-        LzhSetDepthsBelow(tree, l, tree.depth[l]);
-    }
 }
 
-/// Slots of trades that an update made less deep than a given depth: the decoder redoes its
-/// prefix table below them.
-struct LzhShallowTrades {
-    unsigned below = 0;                            ///< report slots less deep than this
-    unsigned count = 0;                            ///< slots reported
-    uint16_t slot[2 * (LZH_LONGEST_CODE + 1)];     ///< the slots, both of each trade
-};
+/// The move of the update for the node in slot c, whose weight equals the next slot's: finds
+/// where it goes and trades. Returns the slot where the node now is, counted. (Out of line:
+/// the levels that do not move, the most, then keep nothing for it in registers.)
+size_t LzhMoveUp(LzhTree& tree, size_t c);
 
-/// The move of the update for the node in slot c, whose weight equals the next slot's:
-/// finds where it goes, reports the trade if it is shallow, and trades. Returns the slot
-/// where the node now is. (Out of line: the levels that do not move, the most, then keep
-/// nothing for it in registers.)
-size_t LzhMoveUp(LzhTree& tree, size_t c, LzhShallowTrades* shallow);
-
-/// LzhCountPath without the depth: one level at a time, testing for the root at each.
-void LzhCountToRoot(LzhTree& tree, size_t slot, LzhShallowTrades* shallow);
-
-/// Counts the node in slot and steps to its parent; returns false, with nothing changed, for
-/// a node whose weight equals the next slot's, which has to move.
-__attribute__((always_inline)) inline bool LzhCountStep(LzhTree& tree, size_t& slot) {
-    unsigned w = tree.weight[slot];
-    if (__builtin_expect(w == tree.weight[slot + 1], 0)) return false;
-    tree.weight[slot] = static_cast<uint16_t>(w + 1);
-    slot = tree.parent[slot];
-    return true;
-}
-
-/// The update from the node in slot, depth levels below the root, up: adds one to each node
-/// from slot to the root, moving a node whose weight equals the next slot's up past every slot
-/// of its weight, to the highest of them, before it is counted. Trades of slots less deep than
-/// shallow->below are reported there, when shallow is not null.
+/// The update from the node in slot up: adds one to each node from slot to the root, moving a
+/// node whose weight equals the next slot's up past every slot of its weight, to the highest
+/// of them, before it is counted. moveUp(c) makes such a move (LzhMoveUp, or one that also
+/// keeps a table of the caller's) and returns the node's new slot.
 ///
-/// The levels are counted without a test for the root at each: the depth says how many there
-/// are, and the walk up runs unrolled from the case for it; after a move, from the case for
-/// the depth of the slot the node moved to.
-__attribute__((always_inline)) inline void LzhCountPath(LzhTree& tree, size_t slot, unsigned depth,
-                                                        LzhShallowTrades* shallow) {
+/// One test per level: the slot after the root weighs what the root weighs, so the walk ends
+/// in the branch that a move takes, and the levels below the root test nothing else. (The root
+/// itself never moves: it outweighs every other node.)
+template <class MoveUp>
+__attribute__((always_inline)) inline void LzhCountPath(LzhTree& tree, size_t slot, MoveUp&& moveUp) {
     for (;;) {
-        switch (depth) {
-        case 21:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 20:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 19:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 18:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 17:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 16:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 15:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 14:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 13:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 12:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 11:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 10:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 9:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 8:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 7:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 6:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 5:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 4:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 3:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 2:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 1:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 0:
-            // slot is the root, which never moves: the sentinel above it outweighs it.
-            ++tree.weight[LZH_ROOT];
-            return;
-        default:  // deeper than any tree of this size can be
-            LzhCountToRoot(tree, slot, shallow);
-            return;
+        unsigned w = tree.weight[slot];
+        if (__builtin_expect(w == tree.weight[slot + 1], 0)) {
+            if (slot == LZH_ROOT) {
+                tree.weight[LZH_ROOT] = tree.weight[LZH_ROOT + 1] = static_cast<uint16_t>(w + 1);
+                return;
+            }
+            slot = tree.parent[moveUp(slot)];
+            continue;
         }
-        size_t l = LzhMoveUp(tree, slot, shallow);
-        slot = tree.parent[l];
-        depth = tree.depth[l] - 1u;
+        tree.weight[slot] = static_cast<uint16_t>(w + 1);
+        slot = tree.parent[slot];
     }
 }
 
@@ -189,8 +94,7 @@ __attribute__((always_inline)) inline void LzhCountPath(LzhTree& tree, size_t sl
 /// LZH_WEIGHT_LIMIT, then counts the symbol's leaf and every node above it.
 inline void LzhUpdateTree(LzhTree& tree, unsigned symbol) {
     if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT) LzhRebuildTree(tree);
-    size_t leaf = tree.parent[LZH_NODES + symbol];
-    LzhCountPath(tree, leaf, tree.depth[leaf], nullptr);
+    LzhCountPath(tree, tree.parent[LZH_NODES + symbol], [&](size_t c) { return LzhMoveUp(tree, c); });
 }
 
 /// Bits in the code of upper offset value v (0-63): 3 for 0, 4 for 1-3, 5 for 4-11, 6 for
