@@ -8,6 +8,7 @@
 // the packed size of each demo document and each text behind a reference stream.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -157,14 +158,18 @@ void LoadDemoSet(benchmark::State& state) {
     HeadlessClearFiles();
 }
 
+// The least time of the repetitions: on a machine that others share, the run that was
+// disturbed least.
+double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 void RegisterAll() {
     for (const char* name : {"licenses", "bin", "img", "b64", "demo", "pem-rebuild", "true", "png", "license-apache", "repeat-e5"}) {
-        benchmark::RegisterBenchmark((std::string("Decode/") + name).c_str(), Decode, std::string(name), false);
-        benchmark::RegisterBenchmark((std::string("DecodeBaseline/") + name).c_str(), Decode, std::string(name), true);
+        benchmark::RegisterBenchmark((std::string("Decode/") + name).c_str(), Decode, std::string(name), false)->ComputeStatistics("min", Least);
+        benchmark::RegisterBenchmark((std::string("DecodeBaseline/") + name).c_str(), Decode, std::string(name), true)->ComputeStatistics("min", Least);
     }
     for (const char* name : {"licenses", "bin", "img", "b64", "demo", "true", "png", "license-apache", "pem-rebuild", "repeat-e5"}) {
-        benchmark::RegisterBenchmark((std::string("Pack/") + name).c_str(), Pack, std::string(name), false);
-        benchmark::RegisterBenchmark((std::string("PackBaseline/") + name).c_str(), Pack, std::string(name), true);
+        benchmark::RegisterBenchmark((std::string("Pack/") + name).c_str(), Pack, std::string(name), false)->ComputeStatistics("min", Least);
+        benchmark::RegisterBenchmark((std::string("PackBaseline/") + name).c_str(), Pack, std::string(name), true)->ComputeStatistics("min", Least);
     }
     benchmark::RegisterBenchmark("LoadDemoSetCompressed", LoadDemoSet)->Unit(benchmark::kMicrosecond);
 }
