@@ -69,8 +69,8 @@ struct MatchFinder {
         for (uint32_t e = 0; e + 2 < end; ++e) {
             // Past the input's last bytes come the zeros of the padding: a prefix that runs
             // into them only costs a false candidate, which Common sees through.
-            uint32_t key = uint32_t(text[e]) << 24 | uint32_t(text[e + 1]) << 16 | uint32_t(text[e + 2]) << 8;
-            uint32_t h3 = Hash(key, bits), h4 = Hash(key | text[e + 3], bits);
+            uint32_t key = First4(e);
+            uint32_t h3 = Hash(key & 0xFFFFFF00u, bits), h4 = Hash(key, bits);
             prev3[e] = head3[h3];
             head3[h3] = static_cast<int32_t>(e);
             prev4[e] = head4[h4];
@@ -82,7 +82,6 @@ struct MatchFinder {
 
     // The 4 bytes at position e as one number, the first on top.
     uint32_t First4(uint32_t e) const { return static_cast<uint32_t>(LzhLoadBigEndian64(&text[e]) >> 32); }
-    static constexpr uint32_t FIRST3_MASK = 0xFFFFFF00u;
 
     // Bytes that positions a and b have in common, at most limit (30 or fewer).
     uint32_t Common(uint32_t a, uint32_t b, uint32_t limit) const {
@@ -105,11 +104,10 @@ struct MatchFinder {
         uint32_t best = LZH_MIN_COPY - 1;
         // A chain links the positions of one hash, so other prefixes that share it may come
         // first; they are passed over, and count only towards a bound on the steps.
-        const uint32_t first4 = First4(e);
         int32_t p = prev3[e];
         for (unsigned steps = CHAIN_LIMIT; p >= nearest && steps > 0; --steps, p = prev3[p]) {
-            if (((First4(static_cast<uint32_t>(p)) ^ first4) & FIRST3_MASK) != 0) continue;
             uint32_t n = Common(static_cast<uint32_t>(p), e, limit);
+            if (n < LZH_MIN_COPY) continue;
             best = n;
             out[count++] = Match{n, e - static_cast<uint32_t>(p)};
             if (n == limit) return count;
