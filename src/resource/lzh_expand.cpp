@@ -37,7 +37,8 @@ namespace {
 constexpr unsigned LZH_PREFIX_BITS = 5;
 
 struct PrefixTable {
-    uint16_t entry[1u << LZH_PREFIX_BITS];  // slot reached | bits taken << 10
+    uint16_t slot[1u << LZH_PREFIX_BITS];   // the slot reached
+    uint8_t bits[1u << LZH_PREFIX_BITS];    // the bits taken to reach it
     uint8_t code[LZH_NODES];                 // the bits that lead to each shallow slot
     uint8_t depth[LZH_NODES];                // each slot's depth where it is shallow, else
                                              // LZH_PREFIX_BITS
@@ -141,7 +142,10 @@ struct FarBits {
     }
 };
 
-constexpr uint16_t PrefixEntry(size_t slot, unsigned bits) { return static_cast<uint16_t>(slot | bits << 10); }
+void PrefixEntry(LzhDecoder& d, unsigned index, size_t slot, unsigned bits) {
+    d.prefix.slot[index] = static_cast<uint16_t>(slot);
+    d.prefix.bits[index] = static_cast<uint8_t>(bits);
+}
 
 // Marks slot, which lies LZH_PREFIX_BITS deep, and the slots below it deep: a trade may have
 // moved slots that were shallow down to there. Those form the top of the subtree that moved,
@@ -159,7 +163,7 @@ void PrefixMarkDeep(LzhDecoder& d, size_t slot) {
 // is reached by code, and the codes and depths of the slots below it.
 void PrefixFill(LzhDecoder& d, size_t slot, unsigned depth, unsigned code) {
     if (depth == LZH_PREFIX_BITS) {
-        d.prefix.entry[code] = PrefixEntry(slot, depth);
+        PrefixEntry(d, code, slot, depth);
         PrefixMarkDeep(d, slot);
         return;
     }
@@ -169,7 +173,7 @@ void PrefixFill(LzhDecoder& d, size_t slot, unsigned depth, unsigned code) {
     if (c >= LZH_NODES) {
         unsigned first = code << (LZH_PREFIX_BITS - depth);
         unsigned n = 1u << (LZH_PREFIX_BITS - depth);
-        for (unsigned i = 0; i < n; ++i) d.prefix.entry[first + i] = PrefixEntry(slot, depth);
+        for (unsigned i = 0; i < n; ++i) PrefixEntry(d, first + i, slot, depth);
         return;
     }
     PrefixFill(d, c, depth + 1, code << 1);
@@ -220,9 +224,9 @@ constexpr unsigned LZH_LONGEST_OFFSET = 14;
 __attribute__((always_inline)) inline unsigned LzhReadSymbolNoRebuild(LzhDecoder& d, FarBits& bits) {
     LzhTree& tree = d.tree;
     if (bits.count < LZH_LONGEST_CODE + LZH_LONGEST_OFFSET) bits.Refill();
-    unsigned e = d.prefix.entry[bits.buffer >> (64 - LZH_PREFIX_BITS)];
-    size_t slot = e & 0x3FF;
-    unsigned taken = e >> 10;
+    const size_t index = bits.buffer >> (64 - LZH_PREFIX_BITS);
+    size_t slot = d.prefix.slot[index];
+    unsigned taken = d.prefix.bits[index];
     bits.buffer <<= taken;
     bits.count -= taken;
     unsigned c = tree.child[slot];

@@ -15,8 +15,10 @@ void LzhInitTree(LzhTree& tree) {
         tree.child[j] = static_cast<uint16_t>(i);
         tree.parent[i] = tree.parent[i + 1] = static_cast<uint16_t>(j);
     }
-    tree.weight[LZH_ROOT + 1] = tree.weight[LZH_ROOT];
-    tree.parent[LZH_ROOT] = 0;
+    tree.weight[LZH_NODES] = 0xFFFF;
+    tree.parent[LZH_ROOT] = tree.parent[LZH_ABOVE_ROOT] = static_cast<uint16_t>(LZH_ABOVE_ROOT);
+    tree.weight[LZH_ABOVE_ROOT] = 0;
+    tree.weight[LZH_ABOVE_ROOT + 1] = 0xFFFF;
     std::memset(tree.lastOfWeight, 0, sizeof tree.lastOfWeight);
 }
 
@@ -42,7 +44,6 @@ void LzhRebuildTree(LzhTree& tree) {
         tree.weight[k] = f;
         tree.child[k] = static_cast<uint16_t>(i);
     }
-    tree.weight[LZH_ROOT + 1] = tree.weight[LZH_ROOT];
     for (i = 0; i < LZH_NODES; ++i) {
         unsigned c = tree.child[i];
         tree.parent[c] = static_cast<uint16_t>(i);
@@ -56,7 +57,7 @@ size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w) {
     // one of its nodes is counted, so the guess (left one below the slot found) is most often
     // right, and is never trusted without a look at the weights.
     size_t lo = c + 2;         // weight w
-    size_t hi = LZH_NODES;     // weight above w (the root's, repeated there)
+    size_t hi = LZH_NODES;     // weight above w (the sentinel's)
     size_t guess = tree.lastOfWeight[w & 0xFF];
     if (guess > lo && guess < hi) {
         if (tree.weight[guess] <= w)

@@ -8,14 +8,19 @@
 
 #include "resource/lzh.h"
 
+/// The slot above the root: the root's parent, and its own. An update walks on through it
+/// (see LzhCountPath); its weight counts those steps and means nothing.
+constexpr size_t LZH_ABOVE_ROOT = LZH_NODES + LZH_SYMBOLS;
+
 /// The code tree in three parallel tables indexed by slot. Weights never decrease from slot 0 to the root; an internal node's children sit in slots
 /// 2m (0-child) and 2m + 1 (1-child).
 struct LzhTree {
-    uint16_t weight[LZH_NODES + 1];              ///< node weights; [567] repeats the root's (see
-                                                 ///< LzhCountPath), which outweighs every other node
+    uint16_t weight[LZH_ABOVE_ROOT + 2];         ///< node weights; [567] is a 0xFFFF sentinel;
+                                                 ///< [LZH_ABOVE_ROOT] and the one after see
+                                                 ///< LZH_ABOVE_ROOT
     uint16_t child[LZH_NODES];                   ///< 0-child slot, or LZH_NODES + symbol for a leaf
-    uint16_t parent[LZH_NODES + LZH_SYMBOLS];    ///< parent slot; [567 + s] is the slot of the leaf
-                                                 ///< of s; the root's is 0
+    uint16_t parent[LZH_ABOVE_ROOT + 1];         ///< parent slot; [567 + s] is the slot of the leaf
+                                                 ///< of s; the root's is LZH_ABOVE_ROOT
     uint16_t lastOfWeight[256];                  ///< a guess at the highest slot of each weight
                                                  ///< (by its low 8 bits), for LzhLastOfWeight
 };
@@ -35,7 +40,7 @@ constexpr unsigned LZH_LONGEST_CODE = 21;
 
 /// The slot that the node in slot c moves to when its weight w is counted while the next slot
 /// weighs w too: the highest slot whose weight is still w. Slots above c are sorted by weight
-/// and the root outweighs every other node, so the search always ends.
+/// and the sentinel at 567 outweighs every node, so the search always ends.
 size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w);
 __attribute__((always_inline)) inline size_t LzhLastOfWeight(LzhTree& tree, size_t c, unsigned w) {
     // Most often the run of equal weights ends with the next slot.
@@ -60,6 +65,10 @@ __attribute__((always_inline)) inline void LzhTrade(LzhTree& tree, size_t c, siz
     tree.parent[j + (j < LZH_NODES)] = static_cast<uint16_t>(c);
 }
 
+/// Steps of the update's walk taken whatever the code's length: leaf to root for a code of 5
+/// bits or fewer, as most of text's are. (7 steps cost more instructions than they save time.)
+constexpr unsigned LZH_COUNTED_STEPS = 6;
+
 /// The move of the update for the node in slot c, whose weight equals the next slot's: finds
 /// where it goes and trades. Returns the slot where the node now is, counted. (Out of line:
 /// the levels that do not move, the most, then keep nothing for it in registers.)
@@ -70,24 +79,29 @@ size_t LzhMoveUp(LzhTree& tree, size_t c);
 /// of them, before it is counted. moveUp(c) makes such a move (LzhMoveUp, or one that also
 /// keeps a table of the caller's) and returns the node's new slot.
 ///
-/// One test per level: the slot after the root weighs what the root weighs, so the walk ends
-/// in the branch that a move takes, and the levels below the root test nothing else. (The root
-/// itself never moves: it outweighs every other node.)
+/// Where the walk ends is the one thing no predictor can know (it is the symbol's code length),
+/// so the first LZH_COUNTED_STEPS steps are taken without asking: past the root they count the
+/// slot above it, which is its own parent, and do no harm. Most codes are shorter than that;
+/// the walk goes on for the longer ones. Each step tests only whether its node has to move
+/// (and the slot above the root, whose count may meet the slot after it, stays where it is).
 template <class MoveUp>
 __attribute__((always_inline)) inline void LzhCountPath(LzhTree& tree, size_t slot, MoveUp&& moveUp) {
-    for (;;) {
+    auto step = [&] {
         unsigned w = tree.weight[slot];
         if (__builtin_expect(w == tree.weight[slot + 1], 0)) {
-            if (slot == LZH_ROOT) {
-                tree.weight[LZH_ROOT] = tree.weight[LZH_ROOT + 1] = static_cast<uint16_t>(w + 1);
+            if (slot == LZH_ABOVE_ROOT) {
+                tree.weight[slot] = static_cast<uint16_t>(w + 1);
                 return;
             }
             slot = tree.parent[moveUp(slot)];
-            continue;
+            return;
         }
         tree.weight[slot] = static_cast<uint16_t>(w + 1);
         slot = tree.parent[slot];
-    }
+    };
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < LZH_COUNTED_STEPS; ++i) step();
+    while (slot != LZH_ABOVE_ROOT) step();
 }
 
 /// Counts one more occurrence of symbol (0-283): rebuilds first when the root has reached
