@@ -69,8 +69,8 @@ struct MatchFinder {
         for (uint32_t e = 0; e + 2 < end; ++e) {
             // Past the input's last bytes come the zeros of the padding: a prefix that runs
             // into them only costs a false candidate, which Common sees through.
-            uint32_t key = First4(e);
-            uint32_t h3 = Hash(key & 0xFFFFFF00u, bits), h4 = Hash(key, bits);
+            uint32_t key = uint32_t(text[e]) << 24 | uint32_t(text[e + 1]) << 16 | uint32_t(text[e + 2]) << 8;
+            uint32_t h3 = Hash(key, bits), h4 = Hash(key | text[e + 3], bits);
             prev3[e] = head3[h3];
             head3[h3] = static_cast<int32_t>(e);
             prev4[e] = head4[h4];
