@@ -13,10 +13,10 @@
 #include <cstring>
 #include <iostream>
 
+#include "machine/file_links.h"
+
 namespace {
 
-/// How many symbolic links a path may pass through before it counts as a loop (Linux's limit).
-constexpr int MAX_LINKS = 40;
 /// The new file's name beside the output: short, whatever the output's name, so that it fits
 /// wherever the output does.
 constexpr char TEMP_PREFIX[] = ".shltool-";
@@ -28,24 +28,6 @@ int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, f
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-/// Where writing to path lands: path itself, or for a symbolic link the file it leads to,
-/// followed link by link (so that a link to a file not made yet names where to make it).
-/// Returns false with errno set when a link cannot be read, or ELOOP for a loop.
-bool FollowLinks(const std::string& path, std::string& target) {
-    target = path;
-    for (int links = 0; links <= MAX_LINKS; ++links) {
-        struct stat st;
-        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
-        ssize_t n = readlink(target.c_str(), link.data(), link.size());
-        if (n < 0) return false;
-        link.resize(static_cast<size_t>(n));
-        target = !link.empty() && link[0] == '/' ? link : DirectoryOf(target) + link;
-    }
-    errno = ELOOP;
-    return false;
 }
 
 /// Six letters and digits that differ between calls and processes.
