@@ -11,8 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "support.h"
 
 namespace {
 
@@ -24,14 +30,26 @@ int64_t NowMs() {
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+/// How the probe runs beyond its terminal.
+struct ProbeOptions {
+    std::vector<std::string> args;  ///< the probe's arguments
+    /// Run as a job of a job-control shell runs: in a process group of its own, in the
+    /// foreground, below a parent of the same session (the pseudo-terminal's session leader),
+    /// so that Ctrl+Z stops it (a session leader's own group would be orphaned, and not stop).
+    bool asJob = false;
+};
+
 // The probe on a pseudo-terminal of cols x rows, with TERM and COLORTERM as given
 // (nullptr: not set); everything it writes is collected in `out`.
 class Probe {
 public:
-    Probe(int cols, int rows, const char* term, const char* colorterm) {
+    Probe(int cols, int rows, const char* term, const char* colorterm, const ProbeOptions& options = {}) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(cols);
         size.ws_row = static_cast<unsigned short>(rows);
+        std::vector<const char*> argv{TEXTSHELL_PROBE};
+        for (const auto& arg : options.args) argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             setenv("LC_ALL", "C.UTF-8", 1);
@@ -42,7 +60,8 @@ public:
                     unsetenv(name);
                 }
             }
-            execl(TEXTSHELL_PROBE, TEXTSHELL_PROBE, static_cast<char*>(nullptr));
+            if (options.asJob) RunAsJob(argv);
+            execv(TEXTSHELL_PROBE, const_cast<char* const*>(argv.data()));
             _exit(127);
         }
     }
@@ -86,6 +105,9 @@ public:
 
     void Signal(int sig) { kill(pid_, sig); }
 
+    /// Signals the terminal's foreground process group (the probe, also when run as a job).
+    void SignalForeground(int sig) { kill(-tcgetpgrp(master_), sig); }
+
     // Reads everything until the probe ends; its wait status.
     int Finish() {
         const int64_t deadline = NowMs() + WAIT_MS;
@@ -106,6 +128,25 @@ public:
     std::string out;
 
 private:
+    // In the child that leads the terminal's session: the probe in a process group of its own
+    // in the foreground; this process waits for it and ends as it ends.
+    [[noreturn]] static void RunAsJob(const std::vector<const char*>& argv) {
+        pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background
+            tcsetpgrp(STDIN_FILENO, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            execv(TEXTSHELL_PROBE, const_cast<char* const*>(argv.data()));
+            _exit(127);
+        }
+        setpgid(job, job);
+        int status = 0;
+        while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+
     // Reads what is there within the deadline; false at the end of the output or the deadline.
     bool ReadSome(int64_t deadline) {
         const int64_t left = deadline - NowMs();
@@ -261,6 +302,95 @@ TEST(TerminalStartup, KeysTypedDuringTheQuestionReachTheProgram) {
     for (const char* code : {"49", "36", "114"}) EXPECT_EQ(probe.out.find(code, sent), std::string::npos) << code;
     probe.Send("q");
     probe.Finish();
+}
+
+/// The probe at 80x25 as xterm without COLORTERM, so that it asks the colour question; it
+/// writes the keys it got to a file at its end.
+class LateReplies : public ::testing::Test {
+protected:
+    /// Starts the probe and waits for its question.
+    Probe& Start() {
+        probe_ = std::make_unique<Probe>(80, 25, "xterm", nullptr, ProbeOptions{{"--keys-to", keysFile}});
+        EXPECT_TRUE(probe_->Started());
+        EXPECT_NE(probe_->ReadUntil("\x1b[c"), std::string::npos) << "no question asked";
+        return *probe_;
+    }
+    /// Waits for the first frame: the start-up's wait is over.
+    void WaitForTheScreen() {
+        ASSERT_NE(probe_->ReadUntil(FRAME_END, probe_->ReadUntil("TERMINAL PROBE")), std::string::npos);
+    }
+    /// Ends the probe with "q"; the keys it got, as row 3 lists them.
+    std::string Keys() {
+        probe_->Send("q");
+        probe_->Finish();
+        std::string keys = ReadFile(keysFile);
+        std::remove(keysFile.c_str());
+        return keys;
+    }
+    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    TempDir dir;
+    const std::string keysFile = dir.path() + "/keys";
+    std::unique_ptr<Probe> probe_;
+};
+
+// The colour read back and the device attributes, as xterm answers.
+const std::string REPLY = "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2c";
+
+// A slow link delivers the replies after start-up's wait: cut at every byte, the rest comes
+// once the screen is up and longer after than the Esc wait. None of it reaches the program
+// as keys; the key after it does.
+TEST_F(LateReplies, TheRestOfAReplyAfterTheWaitIsNeverAKey) {
+    for (size_t cut = 0; cut <= REPLY.size(); ++cut) {
+        SCOPED_TRACE(testing::PrintToString(REPLY.substr(0, cut)) + " | " + testing::PrintToString(REPLY.substr(cut)));
+        Probe& probe = Start();
+        probe.Send(REPLY.substr(0, cut));
+        WaitForTheScreen();
+        Pause(60);
+        probe.Send(REPLY.substr(cut));
+        probe.Send("z");
+        EXPECT_EQ(Keys(), " 122 113");
+    }
+}
+
+// A byte every 30 ms, more than the Esc wait between any two.
+TEST_F(LateReplies, AReplyAByteAtATimeIsNeverKeys) {
+    Probe& probe = Start();
+    for (char c : REPLY) {
+        probe.Send(std::string(1, c));
+        Pause(30);
+    }
+    probe.Send("z");
+    EXPECT_EQ(Keys(), " 122 113");
+}
+
+// Keys typed while a reply is still owed reach the program as the keys they are: an arrow
+// key at once, an Esc and a letter typed apart as Esc and that letter (not Alt with it), Alt
+// with a letter as that.
+TEST_F(LateReplies, KeysTypedWhileAReplyIsOwedAreKeys) {
+    Probe& probe = Start();
+    WaitForTheScreen();
+    probe.Send("\x1b[A");
+    ASSERT_NE(probe.ReadUntil("0:72"), std::string::npos) << "the arrow key waited for the reply";
+    probe.Send("\x1b");
+    Pause(100);
+    probe.Send("x");
+    probe.Send("\x1b" "y");
+    Pause(50);
+    probe.Send(REPLY);
+    EXPECT_EQ(Keys(), " 0:72 27 120 0:21 113");
+}
+
+// A reply that never ends is not awaited for ever: what was held of it (here an Esc) is a key
+// once the time for late replies is up.
+TEST_F(LateReplies, AReplyThatNeverEndsIsAwaitedOnlySoLong) {
+    Probe& probe = Start();
+    WaitForTheScreen();
+    const size_t sent = probe.out.size();
+    probe.Send("\x1b");
+    // Row 3 grows by the key's code.
+    EXPECT_NE(probe.ReadUntil("27", sent), std::string::npos) << testing::PrintToString(probe.out.substr(sent));
+    EXPECT_EQ(Keys(), " 27 113");
 }
 
 }  // namespace

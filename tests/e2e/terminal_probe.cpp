@@ -2,20 +2,27 @@
 // gets as PC key codes, and can start another program, so that the keyboard and exec can be
 // checked in a real terminal without the shell's menus.
 //
-// Usage: terminal_probe [--wait-before MS] [--exec PROGRAM]
+// Usage: terminal_probe [--wait-before MS] [--exec PROGRAM] [--exec-emulator PROGRAM]
+//                       [--keys-to FILE]
 //   --wait-before MS  sleep this long before anything is shown (keys typed meanwhile are
 //                     type-ahead, typed before raw mode)
 //   --exec PROGRAM    the key "x" runs PROGRAM (a file of the current directory) in place
 //                     of the probe; when that fails, "exec failed" is shown and keys go on
+//   --exec-emulator PROGRAM  the same, handed over as the DOS emulator is (it draws in a
+//                     window of its own)
+//   --keys-to FILE    at the end, the list of keys is written to FILE, as row 3 shows it
 // Keys: "q" ends the probe (exit code 0). Row 3 lists every key so far: a plain key as its
 // code, an extended one as 0:scan.
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "machine/console.h"
+#include "machine/host.h"
 #include "machine/system.h"
 
 namespace {
@@ -35,11 +42,16 @@ void Show(const std::string& keys, const char* note) {
 
 int main(int argc, char** argv) {
     const char* program = nullptr;
+    bool asEmulator = false;
+    const char* keysTo = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--wait-before") == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[i + 1])));
-        } else if (std::strcmp(argv[i], "--exec") == 0) {
+        } else if (std::strcmp(argv[i], "--exec") == 0 || std::strcmp(argv[i], "--exec-emulator") == 0) {
             program = argv[i + 1];
+            asEmulator = std::strcmp(argv[i], "--exec-emulator") == 0;
+        } else if (std::strcmp(argv[i], "--keys-to") == 0) {
+            keysTo = argv[i + 1];
         }
     }
     std::string keys;
@@ -53,10 +65,17 @@ int main(int argc, char** argv) {
             continue;
         }
         keys += " " + std::to_string(key);
-        if (key == 'q') Terminate(0);
+        if (key == 'q') {
+            if (keysTo != nullptr) std::ofstream(keysTo) << keys;
+            Terminate(0);
+        }
         if (key == 'x' && program != nullptr) {
-            const char* childArgv[] = {program, "one", nullptr};
-            ExecProgram(program, childArgv);
+            if (asEmulator) {
+                HostExecEmulator(program, std::vector<std::string>{program, "one"});
+            } else {
+                const char* childArgv[] = {program, "one", nullptr};
+                ExecProgram(program, childArgv);
+            }
             note = "exec failed";
         }
     }

@@ -61,7 +61,7 @@ void Write(const std::string& out, bool hangUpOnFailure) {
 
 }  // namespace
 
-std::vector<uint8_t> DisplayStart() {
+StartupReplies DisplayStart() {
     display = Display{};
     display.style.utf8 = LocaleTakesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     ColourFacts facts{std::getenv("COLORTERM"), std::getenv("TERM"), -1, false};
@@ -76,7 +76,7 @@ std::vector<uint8_t> DisplayStart() {
     display.style.colours = ChooseColours(facts);
     display.askedCols = ask.resizeCols;
     MeasureAndForget();
-    return replies.input;
+    return replies;
 }
 
 void DisplayService() {
