@@ -246,6 +246,86 @@ TEST(TerminalStartup, TheMissingRowIsAskedForAndGivenBackOnlyIfItCame) {
     }
 }
 
+// Ctrl+Z puts the window back to 24 rows (the stop's restore); fg asks for the missing row
+// again only when the window is still as the stop left it. A size the user gave it while the
+// shell was stopped is theirs: not asked away, and not undone at the end.
+TEST(TerminalStartup, AfterAStopTheWindowsSizeIsMeasuredBeforeItIsAskedFor) {
+    const struct {
+        const char* what;
+        int userCols, userRows;  ///< the user's resize while stopped; 0: none
+        bool askedAgain;
+    } cases[] = {
+        {"stopped and continued", 0, 0, true},
+        {"resized to 100x40 while stopped", 100, 40, false},
+        {"resized to 90x25 while stopped", 90, 25, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe probe(80, 24, "xterm-256color", "truecolor", ProbeOptions{{}, true});
+        ASSERT_TRUE(probe.Started());
+        const std::string request = "\x1b[8;25;80t";
+        const std::string undo = "\x1b[8;24;80t";
+        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE")), std::string::npos);
+        probe.Resize(80, 25);  // this terminal does as asked
+        ASSERT_NE(probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END)), std::string::npos);
+        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.out.rfind("\x1b[2J")), std::string::npos);
+
+        const size_t beforeStop = probe.out.size();
+        probe.Send("\x1a");  // Ctrl+Z
+        const size_t stopUndo = probe.ReadUntil(undo, beforeStop);
+        ASSERT_NE(stopUndo, std::string::npos) << "the stop left the window grown";
+        probe.Resize(80, 24);
+        if (c.userCols > 0) probe.Resize(c.userCols, c.userRows);
+        probe.ReadFor(100);
+        const size_t resumed = probe.out.size();
+        probe.SignalForeground(SIGCONT);  // fg
+        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", resumed)), std::string::npos);
+        probe.ReadFor(100);
+        EXPECT_EQ(probe.out.find(request, resumed) != std::string::npos, c.askedAgain)
+            << testing::PrintToString(probe.out.substr(resumed));
+        if (c.askedAgain) {
+            probe.Resize(80, 25);
+            ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", probe.out.find(request, resumed))),
+                      std::string::npos);
+        }
+        const size_t beforeEnd = probe.out.size();
+        probe.Send("q");
+        EXPECT_TRUE(WIFEXITED(probe.Finish()));
+        EXPECT_EQ(probe.out.find(undo, beforeEnd) != std::string::npos, c.askedAgain)
+            << testing::PrintToString(probe.out.substr(beforeEnd));
+    }
+}
+
+// A terminal that let the request pass: when the user later makes the window 25 rows by
+// hand, that size is theirs, and the end leaves it.
+TEST(TerminalStartup, ASizeTheUserGivesLongAfterTheRequestIsTheirs) {
+    Probe probe(80, 24, "xterm-256color", "truecolor");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE")), std::string::npos);
+    probe.ReadFor(2500);  // the terminal does nothing about the request
+    probe.Resize(80, 25);
+    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END))), std::string::npos);
+    probe.Send("q");
+    probe.Finish();
+    EXPECT_EQ(probe.out.find("\x1b[8;24;"), std::string::npos);
+}
+
+// The DOS emulator takes over below the frame and leaves the window as the shell had it: the
+// window's undo is not sent before it starts.
+TEST(TerminalStartup, AHandOverToTheEmulatorLeavesTheGrownWindow) {
+    Probe probe(80, 24, "xterm-256color", "truecolor", ProbeOptions{{"--exec-emulator", "/bin/true"}});
+    ASSERT_TRUE(probe.Started());
+    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE")), std::string::npos);
+    probe.Resize(80, 25);
+    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END))), std::string::npos);
+    const size_t before = probe.out.size();
+    probe.Send("x");
+    int status = probe.Finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(probe.out.find("\x1b[?25h", before), std::string::npos) << "not handed over";
+    EXPECT_EQ(probe.out.find("\x1b[8;24;"), std::string::npos) << testing::PrintToString(probe.out.substr(before));
+}
+
 struct ColourCase {
     const char* what;
     const char* term;
