@@ -156,6 +156,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A build without the print service (the unit tests link that binding): no queue answers, so
 // the dialogue shows its problem screen, and no job starts.
+// A job of the print service counts as printed once it is pending, held, processing or
+// completed; a cancelled, aborted or stopped one does not, and only a cancelled, aborted or
+// completed one needs no cancel any more.
+TEST(ServiceJobStates, WhatCountsAsDoneAndWhatIsSettled) {
+    const struct {
+        int state;
+        bool done, settled;
+    } cases[] = {
+        {JOB_UNKNOWN, false, false},   {JOB_PENDING, true, false},   {JOB_HELD, true, false},
+        {JOB_PROCESSING, true, false}, {JOB_STOPPED, false, false},  {JOB_CANCELED, false, true},
+        {JOB_ABORTED, false, true},    {JOB_COMPLETED, true, true},  {2, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JobCountsAsDone(c.state), c.done) << c.state;
+        EXPECT_EQ(JobSettled(c.state), c.settled) << c.state;
+    }
+}
+
 TEST(NoPrintService, NoQueueIsReadyAndNoJobStarts) {
     for (const char* queue : {"", "Office"}) {
         EXPECT_EQ(ServicePrinterStatus(queue), PRINTER_UNREACHABLE) << queue;

@@ -15,8 +15,11 @@ the reason, only when the scheduler cannot be started here.
 
 import os
 import shutil
+import signal
+import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -29,7 +32,7 @@ DEPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scr
 
 CUPSD = "/usr/sbin/cupsd"
 SYSTEM_SERVER_BIN = "/usr/lib/cups"
-CLIENT_TOOLS = ("lpadmin", "lpstat", "cupsenable", "cupsdisable", "cupsaccept", "cupsreject")
+CLIENT_TOOLS = ("lpadmin", "lpstat", "cupsenable", "cupsdisable", "cupsaccept", "cupsreject", "cancel")
 
 MENU = "Press number to select"
 OPTIONS = "PRINTING OPTIONS"
@@ -168,6 +171,89 @@ class PrivateScheduler:
         if self.process is not None:
             self.process.stderr.close()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Relay:
+    """A relay in front of the scheduler, on a Unix socket of its own, that passes every
+    connection through as it is (or, while refuse is set, closes new ones at once);
+    hold_at(marker) makes it hold what a client sends from the
+    first occurrence of marker on, until release(), so that a test can act while a job is half
+    uploaded. What the client sends meanwhile waits in the connection, as it would at a
+    scheduler that has stopped reading."""
+
+    def __init__(self, target, path):
+        self.target = target
+        self.path = path
+        self.marker = None
+        self.refuse = False                # every new connection is closed at once
+        self.holding = threading.Event()   # a client's data is being held
+        self.released = threading.Event()
+        self.server = socket.socket(socket.AF_UNIX)
+        self.server.bind(path)
+        self.server.listen(16)
+        self.connections = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def hold_at(self, marker):
+        self.marker = marker
+        self.holding.clear()
+        self.released.clear()
+
+    def release(self):
+        self.released.set()
+
+    def close(self):
+        self.released.set()
+        self.server.close()
+        for connection in self.connections:
+            connection.close()
+
+    def _accept(self):
+        while True:
+            try:
+                client = self.server.accept()[0]
+            except OSError:
+                return
+            if self.refuse:
+                client.close()
+                continue
+            upstream = socket.socket(socket.AF_UNIX)
+            upstream.connect(self.target)
+            self.connections += [client, upstream]
+            threading.Thread(target=self._pump, args=(upstream, client, False), daemon=True).start()
+            threading.Thread(target=self._pump, args=(client, upstream, True), daemon=True).start()
+
+    def _pump(self, source, sink, from_client):
+        pending = b""
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    sink.sendall(pending)
+                    sink.shutdown(socket.SHUT_WR)
+                    return
+                pending += data
+                marker = self.marker if from_client and not self.released.is_set() else None
+                if marker is None:
+                    sink.sendall(pending)
+                    pending = b""
+                    continue
+                at = pending.find(marker)
+                if at < 0:
+                    # The marker may yet arrive cut in two: an end that begins it stays behind.
+                    keep = next((n for n in range(min(len(marker) - 1, len(pending)), 0, -1)
+                                 if pending.endswith(marker[:n])), 0)
+                    sink.sendall(pending[:len(pending) - keep])
+                    pending = pending[len(pending) - keep:]
+                    continue
+                sink.sendall(pending[:at])
+                pending = pending[at:]
+                self.holding.set()
+                self.released.wait()
+                sink.sendall(pending)
+                pending = b""
+        except OSError:
+            return
 
 
 class PrintService(unittest.TestCase):
@@ -323,6 +409,80 @@ class PrintService(unittest.TestCase):
         self.choose(term, "4", OPTIONS)
         self.choose(term, "2", CONFIRM_ORDER)
         self.check_problem_screen(term, CONFIRM_ORDER)
+
+    def relayed_shell(self, marker):
+        """START printing through a relay that holds the manual's upload from marker on; the
+        relay and the terminal."""
+        relay = Relay(self.scheduler.socket, os.path.join(self.dir, "relay.sock"))
+        self.addCleanup(relay.close)
+        relay.hold_at(marker)
+        env = self.scheduler.client_env()
+        env["CUPS_SERVER"] = relay.path
+        env["TEXTSHELL_PRINTER"] = None
+        term = TmuxTerm([START], cwd=self.set, env=env)
+        self.addCleanup(term.close)
+        term.wait_for(MENU)
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "1", CONFIRM_MANUAL)
+        term.send_keys("Enter")
+        self.assertTrue(relay.holding.wait(30), "the manual's upload never reached the marker")
+        return relay, term
+
+    def active_jobs(self):
+        return self.scheduler.run("lpstat", "-W", "not-completed", "-o", "Office").stdout.splitlines()
+
+    def test_a_job_the_scheduler_stalls_on_is_cancelled_not_printed_in_part(self):
+        # The scheduler stops for 8 s with the manual half uploaded. The shell cannot know how
+        # much of it will print: it shows the problem screen, and the job is cancelled, so
+        # that nothing of it prints when the scheduler goes on.
+        relay, term = self.relayed_shell(b"Stuck?")
+        cupsd = self.scheduler.process.pid
+        os.kill(cupsd, signal.SIGSTOP)
+        try:
+            relay.release()
+            time.sleep(8)
+        finally:
+            os.kill(cupsd, signal.SIGCONT)
+        screen = term.wait_for(PROBLEM, timeout=30)
+        self.assertNotIn(DONE, screen.text())
+        wait_until(lambda: not self.active_jobs(), timeout=20,
+                   what="the job's end; still: %r%s" % (self.active_jobs(), self.scheduler.log_tail()))
+        time.sleep(2)  # a printed part would have reached the device by now
+        self.assertIsNone(read(self.office), "a part of the cancelled job was printed")
+        # The user may print again, and the next job prints whole.
+        self.choose(term, "Enter", CONFIRM_MANUAL)
+        relay.hold_at(None)
+        self.choose(term, "Enter", DONE)
+        self.wait_for_file(self.office, transcoded(golden("demo_manual")))
+
+    def test_a_cancel_the_scheduler_never_got_is_made_before_the_next_job(self):
+        # The scheduler cannot be reached once the document is half sent (the relay turns
+        # every new connection away): the job, its document never ended, does not print, and
+        # the shell cancels it as soon as it can reach the scheduler again.
+        relay, term = self.relayed_shell(b"Stuck?")
+        relay.refuse = True
+        relay.release()
+        term.wait_for(PROBLEM, timeout=30)
+        wait_until(lambda: len(self.active_jobs()) == 1, what="the failed job waiting")
+        time.sleep(2)
+        self.assertIsNone(read(self.office), "a part of the failed job was printed")
+        self.assertEqual(len(self.active_jobs()), 1, "the failed job is waiting, unprinted")
+        relay.refuse = False
+        relay.hold_at(None)
+        self.choose(term, "Enter", CONFIRM_MANUAL)
+        self.choose(term, "Enter", DONE)
+        self.wait_for_file(self.office, transcoded(golden("demo_manual")))
+        wait_until(lambda: not self.active_jobs(), timeout=20, what="the failed job cancelled")
+
+    def test_a_job_cancelled_during_its_upload_is_not_reported_done(self):
+        # An administrator cancels the job while the shell is still sending it; the scheduler
+        # goes on accepting the document, so only the job's state tells.
+        relay, term = self.relayed_shell(b"Stuck?")
+        self.scheduler.run("cancel", "-a", "Office")
+        relay.release()
+        screen = term.wait_for(lambda s: PROBLEM in s.text() or DONE in s.text(), timeout=30)
+        self.assertIn(PROBLEM, screen.text())
+        self.assertIsNone(read(self.office))
 
     def test_a_queue_that_does_not_exist_gives_the_problem_screen(self):
         term = self.shell("cups:Nowhere")
