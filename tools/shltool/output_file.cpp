@@ -44,24 +44,14 @@ std::string TempSuffix() {
     return suffix;
 }
 
-bool WriteAll(const DiskCalls& disk, int fd, const std::string& bytes) {
+/// Writes every byte, retrying interrupted writes: at the descriptor's offset, or, fromStart,
+/// over the file from its first byte on.
+bool WriteAll(const DiskCalls& disk, int fd, const std::string& bytes, bool fromStart) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = disk.write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool WriteAllAt(const DiskCalls& disk, int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = disk.pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        const char* from = bytes.data() + done;
+        const size_t left = bytes.size() - done;
+        ssize_t n = fromStart ? disk.pwrite(fd, from, left, static_cast<off_t>(done)) : disk.write(fd, from, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
@@ -104,7 +94,7 @@ struct Writing {
 void WriteDirectly(Writing& w, const std::string& target) {
     int fd = w.disk.open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) return w.Fail(errno);
-    bool ok = WriteAll(w.disk, fd, w.bytes);
+    bool ok = WriteAll(w.disk, fd, w.bytes, false);
     int error = errno;
     if (w.disk.close(fd) != 0 && ok) {
         ok = false;
@@ -121,11 +111,11 @@ void WriteInPlace(Writing& w, const std::string& target) {
     const bool kept = ReadAll(target, old);
     int fd = w.disk.open(target.c_str(), O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0) return w.Fail(errno);
-    bool ok = WriteAllAt(w.disk, fd, w.bytes) && w.disk.truncate(fd, static_cast<off_t>(w.bytes.size())) == 0 &&
+    bool ok = WriteAll(w.disk, fd, w.bytes, true) && w.disk.truncate(fd, static_cast<off_t>(w.bytes.size())) == 0 &&
               w.disk.sync(fd) == 0;
     int error = errno;
     if (!ok) {
-        const bool restored = kept && WriteAllAt(w.disk, fd, old) &&
+        const bool restored = kept && WriteAll(w.disk, fd, old, true) &&
                               w.disk.truncate(fd, static_cast<off_t>(old.size())) == 0 && w.disk.sync(fd) == 0;
         w.disk.close(fd);
         return w.Fail(error, restored ? " (it holds its old bytes again)" : " (it may now be damaged)");
@@ -170,7 +160,7 @@ bool TryReplacing(Writing& w, const std::string& target, const struct stat* old)
     umask(mask);
     bool ok = fchmod(fd, old != nullptr ? (old->st_mode & 07777) : (0666 & ~mask)) == 0;
     if (ok && old != nullptr) (void)!fchown(fd, old->st_uid, old->st_gid);
-    ok = ok && WriteAll(w.disk, fd, w.bytes) && w.disk.sync(fd) == 0;
+    ok = ok && WriteAll(w.disk, fd, w.bytes, false) && w.disk.sync(fd) == 0;
     int error = errno;
     if (w.disk.close(fd) != 0 && ok) {
         ok = false;
