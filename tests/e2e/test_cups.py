@@ -14,6 +14,7 @@ the reason, only when the scheduler cannot be started here.
 """
 
 import os
+import select
 import shutil
 import signal
 import socket
@@ -175,27 +176,32 @@ class PrivateScheduler:
 
 class Relay:
     """A relay in front of the scheduler, on a Unix socket of its own, that passes every
-    connection through as it is (or, while refuse is set, closes new ones at once);
-    hold_at(marker) makes it hold what a client sends from the
-    first occurrence of marker on, until release(), so that a test can act while a job is half
-    uploaded. What the client sends meanwhile waits in the connection, as it would at a
-    scheduler that has stopped reading."""
+    connection through as it is, or, while refuse is set, closes new ones at once.
+
+    hold_at(marker) makes it hold, from the first occurrence of marker in what a client sends,
+    everything any client sends, until release(): the scheduler sees nothing more meanwhile,
+    while the clients go on sending (the relay takes it all), so that a test acts at a known
+    point of a job's upload. refuse=True there turns every later connection away."""
 
     def __init__(self, target, path):
         self.target = target
         self.path = path
         self.marker = None
-        self.refuse = False                # every new connection is closed at once
-        self.holding = threading.Event()   # a client's data is being held
+        self.refuse_after = False
+        self.refuse = False
+        self.holding = threading.Event()   # from the marker on, nothing goes to the scheduler
         self.released = threading.Event()
         self.server = socket.socket(socket.AF_UNIX)
         self.server.bind(path)
         self.server.listen(16)
         self.connections = []
-        threading.Thread(target=self._accept, daemon=True).start()
+        self.closed = False
+        self.accepter = threading.Thread(target=self._accept, daemon=True)
+        self.accepter.start()
 
-    def hold_at(self, marker):
+    def hold_at(self, marker, refuse=False):
         self.marker = marker
+        self.refuse_after = refuse
         self.holding.clear()
         self.released.clear()
 
@@ -203,7 +209,16 @@ class Relay:
         self.released.set()
 
     def close(self):
+        # The accepting thread is woken and ended before its socket is closed: a thread left
+        # waiting on it would take the connections of the next socket given the same number.
+        self.closed = True
         self.released.set()
+        with socket.socket(socket.AF_UNIX) as wake:
+            try:
+                wake.connect(self.path)
+            except OSError:
+                pass
+            self.accepter.join(10)
         self.server.close()
         for connection in self.connections:
             connection.close()
@@ -214,6 +229,9 @@ class Relay:
                 client = self.server.accept()[0]
             except OSError:
                 return
+            if self.closed:
+                client.close()
+                return
             if self.refuse:
                 client.close()
                 continue
@@ -223,35 +241,41 @@ class Relay:
             threading.Thread(target=self._pump, args=(upstream, client, False), daemon=True).start()
             threading.Thread(target=self._pump, args=(client, upstream, True), daemon=True).start()
 
+    def _held(self, from_client):
+        return from_client and self.holding.is_set() and not self.released.is_set()
+
     def _pump(self, source, sink, from_client):
         pending = b""
         try:
             while True:
-                data = source.recv(65536)
-                if not data:
+                # A short wait, so that a hold's end is seen; the sockets themselves block
+                # (a time-out on one would break sending through it too).
+                data = source.recv(65536) if select.select([source], [], [], 0.05)[0] else None
+                pending += data or b""
+                marker = self.marker
+                if from_client and marker is not None and not self.holding.is_set():
+                    at = pending.find(marker)
+                    if at >= 0:
+                        if self.refuse_after:
+                            self.refuse = True
+                        self.holding.set()
+                        sink.sendall(pending[:at])
+                        pending = pending[at:]
+                    else:
+                        # The marker may yet arrive cut in two: an end that begins it stays.
+                        keep = next((n for n in range(min(len(marker) - 1, len(pending)), 0, -1)
+                                     if pending.endswith(marker[:n])), 0)
+                        sink.sendall(pending[:len(pending) - keep])
+                        pending = pending[len(pending) - keep:]
+                elif not self._held(from_client):
+                    sink.sendall(pending)
+                    pending = b""
+                if data == b"":
+                    while self._held(from_client):
+                        time.sleep(0.05)
                     sink.sendall(pending)
                     sink.shutdown(socket.SHUT_WR)
                     return
-                pending += data
-                marker = self.marker if from_client and not self.released.is_set() else None
-                if marker is None:
-                    sink.sendall(pending)
-                    pending = b""
-                    continue
-                at = pending.find(marker)
-                if at < 0:
-                    # The marker may yet arrive cut in two: an end that begins it stays behind.
-                    keep = next((n for n in range(min(len(marker) - 1, len(pending)), 0, -1)
-                                 if pending.endswith(marker[:n])), 0)
-                    sink.sendall(pending[:len(pending) - keep])
-                    pending = pending[len(pending) - keep:]
-                    continue
-                sink.sendall(pending[:at])
-                pending = pending[at:]
-                self.holding.set()
-                self.released.wait()
-                sink.sendall(pending)
-                pending = b""
         except OSError:
             return
 
@@ -410,12 +434,12 @@ class PrintService(unittest.TestCase):
         self.choose(term, "2", CONFIRM_ORDER)
         self.check_problem_screen(term, CONFIRM_ORDER)
 
-    def relayed_shell(self, marker):
-        """START printing through a relay that holds the manual's upload from marker on; the
-        relay and the terminal."""
+    def relayed_shell(self, marker, refuse=False):
+        """START printing through a relay that holds the manual's upload from marker on (and
+        turns later connections away, with refuse); the relay and the terminal."""
         relay = Relay(self.scheduler.socket, os.path.join(self.dir, "relay.sock"))
         self.addCleanup(relay.close)
-        relay.hold_at(marker)
+        relay.hold_at(marker, refuse)
         env = self.scheduler.client_env()
         env["CUPS_SERVER"] = relay.path
         env["TEXTSHELL_PRINTER"] = None
@@ -432,17 +456,18 @@ class PrintService(unittest.TestCase):
         return self.scheduler.run("lpstat", "-W", "not-completed", "-o", "Office").stdout.splitlines()
 
     def test_a_job_the_scheduler_stalls_on_is_cancelled_not_printed_in_part(self):
-        # The scheduler stops for 8 s with the manual half uploaded. The shell cannot know how
-        # much of it will print: it shows the problem screen, and the job is cancelled, so
-        # that nothing of it prints when the scheduler goes on.
+        # The scheduler stops for 8 s with the manual half uploaded; the relay keeps what the
+        # shell sends meanwhile, as a connection's buffers would, and hands it on once the
+        # scheduler goes on. The shell cannot know how much of the job would print: it shows
+        # the problem screen, and the job is cancelled, so that nothing of it prints.
         relay, term = self.relayed_shell(b"Stuck?")
         cupsd = self.scheduler.process.pid
         os.kill(cupsd, signal.SIGSTOP)
         try:
-            relay.release()
             time.sleep(8)
         finally:
             os.kill(cupsd, signal.SIGCONT)
+            relay.release()
         screen = term.wait_for(PROBLEM, timeout=30)
         self.assertNotIn(DONE, screen.text())
         wait_until(lambda: not self.active_jobs(), timeout=20,
@@ -459,8 +484,7 @@ class PrintService(unittest.TestCase):
         # The scheduler cannot be reached once the document is half sent (the relay turns
         # every new connection away): the job, its document never ended, does not print, and
         # the shell cancels it as soon as it can reach the scheduler again.
-        relay, term = self.relayed_shell(b"Stuck?")
-        relay.refuse = True
+        relay, term = self.relayed_shell(b"Stuck?", refuse=True)
         relay.release()
         term.wait_for(PROBLEM, timeout=30)
         wait_until(lambda: len(self.active_jobs()) == 1, what="the failed job waiting")
