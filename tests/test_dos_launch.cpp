@@ -136,6 +136,15 @@ TEST(DosCommandLine, TakesDosFileNamesOnly) {
         EXPECT_FALSE(IsDosCommandName(name)) << name;
 }
 
+TEST(DosCommandLine, KnowsTheNamesDosKeepsForDevices) {
+    for (const char* name : {"CON", "con.exe", "Nul.EXE", "PRN.COM", "AUX", "CLOCK$.EXE", "CONFIG$", "COM1.EXE",
+                             "com9.exe", "LPT1", "lpt9.EXE", "EMMXXXX0.EXE", "XMSXXXX0"})
+        EXPECT_TRUE(IsDosDeviceName(name)) << name;
+    for (const char* name : {"CONS.EXE", "ACON.EXE", "NULL.EXE", "COM.EXE", "COM0.EXE", "COM10.EXE", "LPT.EXE",
+                             "LPT0.EXE", "LPT10", "CLOCK.EXE", "PRN2.EXE", "GAME.EXE", "", ".CON"})
+        EXPECT_FALSE(IsDosDeviceName(name)) << name;
+}
+
 TEST(DosDisplay, NeedsAnXOrWaylandDisplayOrAnSdlDriver) {
     EXPECT_FALSE(DosDisplayAvailable(nullptr, nullptr, nullptr));
     EXPECT_FALSE(DosDisplayAvailable("", "", ""));
@@ -371,6 +380,38 @@ TEST_F(DosLaunch, AWindowsProgramIsFoundBeyondTheFirstChunkOfTheFile) {
     HeadlessPutFile("GAME.EXE", pe);
     Run("5");
     EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : GAME.EXE" + WINDOWS);
+}
+
+// DOS opens the device instead of the program: DOSBox would wait for ever or do nothing, after
+// the shell has replaced itself. The name is refused first, whatever else the machine lacks.
+TEST_F(DosLaunch, AProgramNamedLikeADosDeviceIsRefusedBeforeTheHandOver) {
+    for (const char* name : {"CON", "nul", "Prn", "AUX", "COM1", "LPT1", "CLOCK$", "EMMXXXX0"}) {
+        SCOPED_TRACE(name);
+        HeadlessPutFile("NAME.SHL", name);
+        HeadlessPutFile(std::string(name) + ".EXE", DOS_EXE);
+        const std::string message =
+            "SHELL ERROR : " + std::string(name) + ".EXE is named like a DOS device, so DOS cannot run it.\r\n";
+        RunEnd end = Run("5");
+        EXPECT_EQ(end.kind, RunEnd::EXITED);
+        EXPECT_EQ(HeadlessStdout(), message);
+        EXPECT_TRUE(HeadlessExecCalls().empty());
+        // Without an emulator the name is still what is wrong.
+        ScopedEnv noEmulator("PATH", dir.path() + "/none");
+        Run("5");
+        EXPECT_EQ(HeadlessStdout(), message);
+    }
+    // A native program may have any name: the system opens no devices by name.
+    HeadlessPutFile("NAME.SHL", "CON");
+    HeadlessPutFile("CON.EXE", "\x7f" "ELF\x02\x01\x01\x00");
+    RunEnd end = Run("5");
+    ASSERT_EQ(end.kind, RunEnd::EXECED);
+    EXPECT_FALSE(end.exec.emulator);
+    // A name that only begins like a device runs in the emulator.
+    HeadlessPutFile("NAME.SHL", "CONSOLE");
+    HeadlessPutFile("CONSOLE.EXE", DOS_EXE);
+    end = Run("5");
+    ASSERT_EQ(end.kind, RunEnd::EXECED);
+    EXPECT_TRUE(end.exec.emulator);
 }
 
 TEST_F(DosLaunch, AProgramNameThatNoDosCommandCanHoldIsNotRun) {

@@ -156,6 +156,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A build without the print service (the unit tests link that binding): no queue answers, so
 // the dialogue shows its problem screen, and no job starts.
+// A job of the print service counts as printed once it is pending, held, processing or
+// completed; a cancelled, aborted or stopped one does not, and only a cancelled, aborted or
+// completed one needs no cancel any more.
+TEST(ServiceJobStates, WhatCountsAsDoneAndWhatIsSettled) {
+    const struct {
+        int state;
+        bool done, settled;
+    } cases[] = {
+        {JOB_UNKNOWN, false, false},   {JOB_PENDING, true, false},   {JOB_HELD, true, false},
+        {JOB_PROCESSING, true, false}, {JOB_STOPPED, false, false},  {JOB_CANCELED, false, true},
+        {JOB_ABORTED, false, true},    {JOB_COMPLETED, true, true},  {2, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JobCountsAsDone(c.state), c.done) << c.state;
+        EXPECT_EQ(JobSettled(c.state), c.settled) << c.state;
+    }
+}
+
 TEST(NoPrintService, NoQueueIsReadyAndNoJobStarts) {
     for (const char* queue : {"", "Office"}) {
         EXPECT_EQ(ServicePrinterStatus(queue), PRINTER_UNREACHABLE) << queue;
@@ -244,7 +262,10 @@ TEST_F(PrinterFiles, AJobAppendsEveryByteInOrder) {
     WriteFile("manual.prn", "earlier job\f");
     int fd = DeviceOpen("manual.prn");
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(DeviceJobStart(fd), 12);
+    FileJob job;
+    EXPECT_TRUE(DeviceJobHold(fd, job));
+    EXPECT_TRUE(job.held);
+    EXPECT_EQ(job.start, 12);
     const std::string first("\r\n\r\n      ---\r\n", 15);
     const std::string second("\x00\xff\xb3%s\f", 6);
     EXPECT_EQ(WriteAll(fd, first), 15);
@@ -258,7 +279,9 @@ TEST_F(PrinterFiles, AJobAppendsEveryByteInOrder) {
 TEST_F(PrinterFiles, AMissingFileIsCreated) {
     int fd = DeviceOpen("new.prn");
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(DeviceJobStart(fd), 0);
+    FileJob job;
+    EXPECT_TRUE(DeviceJobHold(fd, job));
+    EXPECT_EQ(job.start, 0);
     EXPECT_EQ(WriteAll(fd, "x"), 1);
     EXPECT_TRUE(DeviceClose(fd));
     EXPECT_EQ(ReadFile("new.prn"), "x");
@@ -277,7 +300,9 @@ TEST_F(PrinterFiles, TheCheckKeepsAFifoOpenForTheJob) {
     errno = 0;
     EXPECT_EQ(read(reader, got, sizeof got), -1) << "the reader saw the end of file after the check";
     EXPECT_EQ(errno, EAGAIN);
-    EXPECT_EQ(DeviceJobStart(fd), -1);  // nothing to take back on a FIFO
+    FileJob job;
+    EXPECT_TRUE(DeviceJobHold(fd, job));
+    EXPECT_FALSE(job.held);  // nothing to hold or take back on a FIFO
     EXPECT_EQ(WriteAll(fd, "page"), 4);
     EXPECT_EQ(read(reader, got, sizeof got), 4);
     EXPECT_TRUE(DeviceClose(fd));
@@ -342,7 +367,9 @@ TEST_F(PrinterFiles, AFullDeviceFailsTheWrite) {
     int fd = -1;
     ASSERT_EQ(Check("full", fd), 0x90);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(DeviceJobStart(fd), -1);
+    FileJob job;
+    EXPECT_TRUE(DeviceJobHold(fd, job));
+    EXPECT_FALSE(job.held);
     EXPECT_EQ(DeviceWrite(fd, reinterpret_cast<const uint8_t*>("page"), 4), -1);
     EXPECT_TRUE(DeviceClose(fd));
 }
@@ -357,8 +384,9 @@ TEST_F(PrinterFiles, AFileThatCannotGrowFailsAndTheJobIsTakenBack) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     int fd = DeviceOpen("manual.prn");
     ASSERT_GE(fd, 0);
-    off_t start = DeviceJobStart(fd);
-    EXPECT_EQ(start, 12);
+    FileJob job;
+    ASSERT_TRUE(DeviceJobHold(fd, job));
+    EXPECT_EQ(job.start, 12);
     rlimit limit = saved;
     limit.rlim_cur = 20;  // room for 8 more bytes
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
@@ -368,9 +396,126 @@ TEST_F(PrinterFiles, AFileThatCannotGrowFailsAndTheJobIsTakenBack) {
     EXPECT_EQ(last, -1);
     EXPECT_EQ(taken, 8u);
     EXPECT_EQ(WriteSignalHandlers(), before);
-    DeviceUndoJob(fd, start);
+    DeviceJobWrote(job, static_cast<int>(taken));
+    DeviceUndoJob(fd, "manual.prn", job);
     EXPECT_TRUE(DeviceClose(fd));
     EXPECT_EQ(ReadFile("manual.prn"), "earlier job\f");
+}
+
+/// A job on a file printer as the printer side runs one: opened, held, written, counted.
+struct TestJob {
+    int fd = -1;
+    FileJob file;
+    bool Hold() { return DeviceJobHold(fd, file); }
+    void Write(const std::string& text) {
+        int taken = DeviceWrite(fd, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
+        ASSERT_EQ(taken, static_cast<int>(text.size()));
+        DeviceJobWrote(file, taken);
+    }
+    void Fail(const std::string& path) { DeviceUndoJob(fd, path, file); }
+    ~TestJob() { DeviceClose(fd); }
+};
+
+// Two shells printing to one file: the second job waits until the first has ended, and a
+// failed job takes back only its own bytes.
+TEST_F(PrinterFiles, JobsOfTwoShellsOnOneFileFollowOneAnother) {
+    WriteFile("jobs.prn", "earlier\f");
+    {
+        TestJob first, second;
+        first.fd = DeviceOpen("jobs.prn");
+        second.fd = DeviceOpen("jobs.prn");
+        ASSERT_TRUE(first.Hold());
+        EXPECT_FALSE(second.Hold()) << "two jobs on one file at once";
+        EXPECT_FALSE(second.file.begun);
+        first.Write("first, cut short");
+        first.Fail("jobs.prn");
+        EXPECT_EQ(ReadFile("jobs.prn"), "earlier\f");
+        EXPECT_FALSE(second.Hold());  // held until the failed job's end
+        DeviceClose(first.fd);
+        first.fd = -1;
+        ASSERT_TRUE(second.Hold());
+        EXPECT_EQ(second.file.start, 8);
+        second.Write("second\f");
+    }
+    EXPECT_EQ(ReadFile("jobs.prn"), "earlier\fsecond\f");
+
+    // The other way round: a job that ended whole before a failing one began is kept.
+    {
+        TestJob late;
+        late.fd = DeviceOpen("jobs.prn");
+        ASSERT_TRUE(late.Hold());
+        EXPECT_EQ(late.file.start, 15);
+        late.Write("late, cut short");
+        late.Fail("jobs.prn");
+    }
+    EXPECT_EQ(ReadFile("jobs.prn"), "earlier\fsecond\f");
+}
+
+// What changed the file while a job failed is not the job's to cut back: another writer's
+// bytes (one that takes no lock, as ">>" in a shell), a file the user emptied, a file put in
+// its place under the same name.
+TEST_F(PrinterFiles, AFailedJobLeavesWhatOthersDidToTheFile) {
+    WriteFile("jobs.prn", "earlier\f");
+    {
+        TestJob job;
+        job.fd = DeviceOpen("jobs.prn");
+        ASSERT_TRUE(job.Hold());
+        job.Write("ours");
+        int other = open("jobs.prn", O_WRONLY | O_APPEND);
+        ASSERT_EQ(write(other, "theirs", 6), 6);
+        close(other);
+        job.Fail("jobs.prn");
+    }
+    EXPECT_EQ(ReadFile("jobs.prn"), "earlier\fourstheirs");
+
+    WriteFile("jobs.prn", "earlier\f");
+    {
+        TestJob job;
+        job.fd = DeviceOpen("jobs.prn");
+        ASSERT_TRUE(job.Hold());
+        job.Write("ours");
+        ASSERT_EQ(truncate("jobs.prn", 0), 0);  // emptied by the user
+        job.Write("more");
+        job.Fail("jobs.prn");
+    }
+    EXPECT_EQ(ReadFile("jobs.prn"), "more") << "refilled, or cut";
+
+    WriteFile("jobs.prn", "earlier\f");
+    {
+        TestJob job;
+        job.fd = DeviceOpen("jobs.prn");
+        ASSERT_TRUE(job.Hold());
+        job.Write("ours");
+        // Another file of exactly the size the job left, put under the name.
+        WriteFile("other.prn", "another file");
+        ASSERT_EQ(rename("other.prn", "jobs.prn"), 0);
+        job.Fail("jobs.prn");
+    }
+    EXPECT_EQ(ReadFile("jobs.prn"), "another file");
+}
+
+// A printer path that is a symbolic link to a file not made yet: ready, as ">>" would make the
+// file there; the job makes it. A link that leads nowhere it could be made is not ready.
+TEST_F(PrinterFiles, ALinkToAFileNotMadeYetIsReady) {
+    ASSERT_EQ(mkdir("out", 0755), 0);
+    ASSERT_EQ(symlink("out/manual.prn", "printer"), 0);
+    int fd = -2;
+    EXPECT_EQ(Check("printer", fd), 0x90);
+    EXPECT_EQ(fd, -1);
+    EXPECT_NE(access("out/manual.prn", F_OK), 0) << "the status check created the file";
+    fd = DeviceOpen("printer");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(WriteAll(fd, "page"), 4);
+    EXPECT_TRUE(DeviceClose(fd));
+    EXPECT_EQ(ReadFile("out/manual.prn"), "page");
+
+    ASSERT_EQ(symlink("missing/manual.prn", "nowhere"), 0);
+    ASSERT_EQ(symlink("loop2", "loop1"), 0);
+    ASSERT_EQ(symlink("loop1", "loop2"), 0);
+    for (const char* path : {"nowhere", "loop1"}) {
+        EXPECT_EQ(Check(path, fd), PRINTER_UNREACHABLE) << path;
+        EXPECT_EQ(fd, -1);
+    }
 }
 
 }  // namespace

@@ -139,6 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
               {{"LOADSCN.EXE", "#!/bin/sh\n"}},
               {"set/LOADSCN.EXE: a program without execute permission: the shell stops with \"SHELL ERROR : "
                "Couldn't find executable LOADSCN.EXE.\""}},
+        Fault{"game's DOS program named like a DOS device",
+              {{"NAME.SHL", "con"}, {"con.EXE", DOS_EXE}},
+              {"set/con.EXE: a DOS program named like a DOS device: the shell stops with \"SHELL ERROR : con.EXE is "
+               "named like a DOS device, so DOS cannot run it.\""}},
+        Fault{"game's DOS program named like a printer port, with another case on the disk",
+              {{"NAME.SHL", "LPT1"}, {"lpt1.exe", DOS_EXE}},
+              {"set/lpt1.exe: a DOS program named like a DOS device: the shell stops with \"SHELL ERROR : LPT1.EXE "
+               "is named like a DOS device, so DOS cannot run it.\""}},
         Fault{"short background",
               {{"BKGND.SHL", MakeBackground().substr(0, 4006)}},
               {"set/BKGND.SHL: 4,006 bytes, shorter than a full screen (a 7-byte header and 4,000 bytes of screen)"}},
@@ -276,12 +284,15 @@ TEST_F(CheckTest, CleanSetsPass) {
         {{"PRODUCTS.SHL", "^CE^FGE^BG4Products\n^BG7^FG0\nA line\n^EP\n"}},
         {{"LOADSCN.EXE", "\xb8\x00\x4c\xcd\x21"}},  // a .COM image: a DOS program too
         {{"GAME.EXE", std::nullopt}, {"game.exe", DOS_EXE}},
+        {{"NAME.SHL", "CONSOLE"}, {"CONSOLE.EXE", DOS_EXE}},  // begins like a device, but is none
+        {{"NAME.SHL", "CON"}},  // the game's script as CON.EXE: the system opens no devices by name
     };
     for (const auto& changes : variants) {
         SCOPED_TRACE(changes.empty() ? "as written" : changes.back().first);
         fs::remove_all("set");
         WriteCleanSet();
         Apply(changes);
+        if (!changes.empty() && changes.back().second == "CON") fs::rename("set/GAME.EXE", "set/CON.EXE");
         ToolRun run = Shltool("check set");
         EXPECT_EQ(run.out, "set: no problems in the 7 files of the resource set and the 2 programs it starts\n");
         EXPECT_EQ(run.status, 0);

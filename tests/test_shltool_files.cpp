@@ -159,4 +159,71 @@ TEST_F(ShltoolFiles, AReplacedFileKeepsItsPermissionsAndLinks) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"IN.SHL", "LINK", "NEW.BIN", "OUT.BIN"}));
 }
 
+// Outputs that are not plain files of a writable directory, each written where the user
+// means it to go, or refused.
+TEST_F(ShltoolFiles, OutputsThroughLinksAndInOddPlaces) {
+    WriteFile("IN.SHL", "new bytes");
+    ASSERT_EQ(mkdir("made", 0755), 0);
+
+    // A link to a file not made yet: the file is made where the link leads, as ">" would.
+    fs::create_symlink("made/later.bin", "DANGLING");
+    ToolRun run = Shltool("unpack IN.SHL DANGLING");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink("DANGLING"));
+    EXPECT_EQ(ReadFile("made/later.bin"), "new bytes");
+
+    // A chain of links, the last one dangling, relative to the directory of each link.
+    fs::create_symlink("../made/end.bin", "made/middle");
+    fs::create_symlink("made/middle", "FIRST");
+    run = Shltool("unpack IN.SHL FIRST");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink("FIRST"));
+    EXPECT_TRUE(fs::is_symlink("made/middle"));
+    EXPECT_EQ(ReadFile("made/end.bin"), "new bytes");
+
+    // A loop of links leads nowhere: refused, and the links stay.
+    fs::create_symlink("LOOP2", "LOOP1");
+    fs::create_symlink("LOOP1", "LOOP2");
+    const std::vector<std::string> before = Entries();
+    run = Shltool("unpack IN.SHL LOOP1");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("shltool: cannot write LOOP1: ") + std::strerror(ELOOP) + "\n");
+    EXPECT_TRUE(fs::is_symlink("LOOP1"));
+    EXPECT_TRUE(fs::is_symlink("LOOP2"));
+    EXPECT_EQ(Entries(), before);
+
+    // A file with two names: both show the new bytes, one file still.
+    WriteFile("OUT.BIN", OLD);
+    ASSERT_EQ(link("OUT.BIN", "SAME.BIN"), 0);
+    run = Shltool("unpack IN.SHL OUT.BIN");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile("SAME.BIN"), "new bytes");
+    EXPECT_TRUE(fs::equivalent("OUT.BIN", "SAME.BIN"));
+
+    // A name of 250 characters, new and replaced: the tool's own file beside it has a short name.
+    const std::string longName(250, 'x');
+    for (int time = 0; time < 2; ++time) {
+        run = Shltool("unpack IN.SHL " + longName);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFile(longName), "new bytes");
+    }
+}
+
+// A file the user may write in a directory they may not: written in place, with a note.
+TEST_F(ShltoolFiles, AnOutputInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
+    WriteFile("IN.SHL", "new bytes");
+    WriteFile("OUT.BIN", OLD);
+    ASSERT_EQ(chmod("OUT.BIN", 0666), 0);
+    ToolRun run = ShltoolAsAnotherUser("unpack IN.SHL OUT.BIN");  // the directory is the test's, 0755
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "shltool: note: OUT.BIN was written in place, as its directory takes no new file: a power cut "
+                       "while writing could have damaged it\n");
+    EXPECT_EQ(ReadFile("OUT.BIN"), "new bytes");
+    // A new file cannot be made there at all.
+    run = ShltoolAsAnotherUser("unpack IN.SHL NEW.BIN");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, std::string("shltool: cannot write NEW.BIN: ") + std::strerror(EACCES) + "\n");
+}
+
 }  // namespace

@@ -220,28 +220,86 @@ TEST(StartupRequest, RepliesAreSortedFromKeys) {
         bool answered;
         bool rgb;
         std::string input;
+        std::string held;  ///< the start of a reply still to come
     } cases[] = {
-        {"xterm: colour space left empty", "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;18;21;22c", true, true, ""},
-        {"semicolons", "\x1bP1$r48;2;1;2;3m\x1b\\\x1b[?1;2c", true, true, ""},
-        {"a colour space given", "\x1bP1$r0;48:2:0:1:2:3m\x1b\\\x1b[?62c", true, true, ""},
-        {"the status the other way round", "\x1bP0$r48:2:1:2:3m\x1b\\\x1b[?62c", true, true, ""},
-        {"a palette entry instead", "\x1bP1$r0;48;5;16m\x1b\\\x1b[?1;2c", true, false, ""},
-        {"another colour", "\x1bP1$r0;48:2::3:2:1m\x1b\\\x1b[?1;2c", true, false, ""},
-        {"the colour as text colour", "\x1bP1$r38;2;1;2;3m\x1b\\\x1b[?1;2c", true, false, ""},
-        {"no report", "\x1bP0$r\x1b\\\x1b[?62;22c", true, false, ""},
-        {"device attributes alone", "\x1b[?6c", true, false, ""},
-        {"keys around the replies", "ab\x1bP1$r48:2:1:2:3m\x1b\\" "1\x1b[?6c\x1b[A", true, true, "ab1\x1b[A"},
-        {"a reply cut short", "x\x1bP1$r48;2;1;2", false, false, "x\x1bP1$r48;2;1;2"},
-        {"attributes cut short", "\x1b[?64;1", false, false, "\x1b[?64;1"},
-        {"an arrow key", "\x1b[B", false, false, "\x1b[B"},
-        {"nothing", "", false, false, ""},
+        {"xterm: colour space left empty", "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;18;21;22c", true, true, "", ""},
+        {"semicolons", "\x1bP1$r48;2;1;2;3m\x1b\\\x1b[?1;2c", true, true, "", ""},
+        {"a colour space given", "\x1bP1$r0;48:2:0:1:2:3m\x1b\\\x1b[?62c", true, true, "", ""},
+        {"the status the other way round", "\x1bP0$r48:2:1:2:3m\x1b\\\x1b[?62c", true, true, "", ""},
+        {"a palette entry instead", "\x1bP1$r0;48;5;16m\x1b\\\x1b[?1;2c", true, false, "", ""},
+        {"another colour", "\x1bP1$r0;48:2::3:2:1m\x1b\\\x1b[?1;2c", true, false, "", ""},
+        {"the colour as text colour", "\x1bP1$r38;2;1;2;3m\x1b\\\x1b[?1;2c", true, false, "", ""},
+        {"no report", "\x1bP0$r\x1b\\\x1b[?62;22c", true, false, "", ""},
+        {"device attributes alone", "\x1b[?6c", true, false, "", ""},
+        {"keys around the replies", "ab\x1bP1$r48:2:1:2:3m\x1b\\" "1\x1b[?6c\x1b[A", true, true, "ab1\x1b[A", ""},
+        {"a reply cut short", "x\x1bP1$r48;2;1;2", false, false, "x", "\x1bP1$r48;2;1;2"},
+        {"attributes cut short", "\x1b[?64;1", false, false, "", "\x1b[?64;1"},
+        {"cut right after its ESC", "\x1b", false, false, "", "\x1b"},
+        // Keys while a reply is owed: the start of a key sequence proves to be none.
+        {"an arrow key", "\x1b[B", false, false, "\x1b[B", ""},
+        {"Alt with a key", "\x1bx\x1b" "5", false, false, "\x1bx\x1b" "5", ""},
+        {"F1 in the SS3 form", "\x1bOP", false, false, "\x1bOP", ""},
+        {"Esc, then the reply", "\x1b\x1b[?6c", true, false, "\x1b", ""},
+        {"a key inside the attributes is no reply", "\x1b[?6x7", false, false, "x7", ""},
+        {"a string cut short by a key sequence", "\x1bP1$r48\x1b[A", false, false, "\x1b[A", ""},
+        {"nothing", "", false, false, "", ""},
     };
     for (const Case& c : cases) {
         StartupReplies r = ScanStartupReplies(Bytes(c.bytes));
         EXPECT_EQ(r.answered, c.answered) << c.what;
+        EXPECT_EQ(r.owed, !c.answered) << c.what;
         EXPECT_EQ(r.readsBackRgb, c.rgb) << c.what;
         EXPECT_EQ(std::string(r.input.begin(), r.input.end()), c.input) << c.what;
+        EXPECT_EQ(std::string(r.held.begin(), r.held.end()), c.held) << c.what;
     }
+}
+
+// A reply that comes in pieces, cut anywhere: no piece of it is ever input, whatever came
+// before the cut; the keys around it are, once each, in order.
+TEST(StartupRequest, AReplyCutAtEveryByteIsNeverInput) {
+    const struct {
+        std::string replies;
+        bool rgb;
+    } answers[] = {
+        {"\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;18;21;22c", true},
+        {"\x1bP0$r\x1b\\\x1b[?65;1;9c", false},
+        {"\x1b[?6c", false},
+    };
+    for (const auto& answer : answers) {
+        const std::string bytes = "ab" + answer.replies + "z";
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            SCOPED_TRACE(testing::PrintToString(bytes.substr(0, cut)) + " | " + testing::PrintToString(bytes.substr(cut)));
+            StartupReplies r{};
+            r.owed = true;
+            for (size_t i = 0; i < cut; ++i) ScanStartupByte(r, static_cast<uint8_t>(bytes[i]));
+            // Up to the cut, only the keys before the replies (and after them, at the very end).
+            EXPECT_EQ(std::string(r.input.begin(), r.input.end()),
+                      cut == bytes.size() ? "abz" : bytes.substr(0, std::min<size_t>(cut, 2)));
+            EXPECT_EQ(r.answered, cut >= bytes.size() - 1);
+            for (size_t i = cut; i < bytes.size(); ++i) ScanStartupByte(r, static_cast<uint8_t>(bytes[i]));
+            EXPECT_EQ(std::string(r.input.begin(), r.input.end()), "abz");
+            EXPECT_TRUE(r.answered);
+            EXPECT_FALSE(r.owed);
+            EXPECT_EQ(r.readsBackRgb, answer.rgb);
+            EXPECT_TRUE(r.held.empty());
+        }
+    }
+}
+
+// When the time for a late reply is up, what is held of one is input after all, and every
+// later byte is.
+TEST(StartupRequest, WhenNoMoreIsAwaitedTheHeldStartIsInput) {
+    StartupReplies r = ScanStartupReplies(Bytes("q\x1b"));
+    StopAwaitingReplies(r);
+    EXPECT_FALSE(r.owed);
+    EXPECT_TRUE(r.held.empty());
+    EXPECT_EQ(ScanStartupByte(r, '['), 0u);
+    EXPECT_EQ(ScanStartupByte(r, '?'), 0u);
+    EXPECT_EQ(std::string(r.input.begin(), r.input.end()), "q\x1b[?");
+    // Held bytes that prove to be keys are counted as they go to input.
+    r = ScanStartupReplies(Bytes("\x1b["));
+    EXPECT_EQ(ScanStartupByte(r, 'A'), 2u);
+    EXPECT_EQ(std::string(r.input.begin(), r.input.end()), "\x1b[A");
 }
 
 }  // namespace

@@ -12,8 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "support.h"
 
 #include "ansi_term.h"
 
@@ -27,14 +33,26 @@ int64_t NowMs() {
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+/// How the probe runs beyond its terminal.
+struct ProbeOptions {
+    std::vector<std::string> args;  ///< the probe's arguments
+    /// Run as a job of a job-control shell runs: in a process group of its own, in the
+    /// foreground, below a parent of the same session (the pseudo-terminal's session leader),
+    /// so that Ctrl+Z stops it (a session leader's own group would be orphaned, and not stop).
+    bool asJob = false;
+};
+
 // The probe on a pseudo-terminal of cols x rows, with TERM and COLORTERM as given
 // (nullptr: not set); everything it writes is collected in `out`.
 class Probe {
 public:
-    Probe(int cols, int rows, const char* term, const char* colorterm) {
+    Probe(int cols, int rows, const char* term, const char* colorterm, const ProbeOptions& options = {}) {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(cols);
         size.ws_row = static_cast<unsigned short>(rows);
+        std::vector<const char*> argv{TEXTSHELL_PROBE};
+        for (const auto& arg : options.args) argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             setenv("LC_ALL", "C.UTF-8", 1);
@@ -45,7 +63,8 @@ public:
                     unsetenv(name);
                 }
             }
-            execl(TEXTSHELL_PROBE, TEXTSHELL_PROBE, static_cast<char*>(nullptr));
+            if (options.asJob) RunAsJob(argv);
+            execv(TEXTSHELL_PROBE, const_cast<char* const*>(argv.data()));
             _exit(127);
         }
     }
@@ -89,6 +108,9 @@ public:
 
     void Signal(int sig) { kill(pid_, sig); }
 
+    /// Signals the terminal's foreground process group (the probe, also when run as a job).
+    void SignalForeground(int sig) { kill(-tcgetpgrp(master_), sig); }
+
     // Reads everything until the probe ends; its wait status.
     int Finish() {
         const int64_t deadline = NowMs() + WAIT_MS;
@@ -109,6 +131,25 @@ public:
     std::string out;
 
 private:
+    // In the child that leads the terminal's session: the probe in a process group of its own
+    // in the foreground; this process waits for it and ends as it ends.
+    [[noreturn]] static void RunAsJob(const std::vector<const char*>& argv) {
+        pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            signal(SIGTTOU, SIG_IGN);  // taking the foreground from the background
+            tcsetpgrp(STDIN_FILENO, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            execv(TEXTSHELL_PROBE, const_cast<char* const*>(argv.data()));
+            _exit(127);
+        }
+        setpgid(job, job);
+        int status = 0;
+        while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+
     // Reads what is there within the deadline; false at the end of the output or the deadline.
     bool ReadSome(int64_t deadline) {
         const int64_t left = deadline - NowMs();
@@ -208,6 +249,86 @@ TEST(TerminalStartup, TheMissingRowIsAskedForAndGivenBackOnlyIfItCame) {
         EXPECT_EQ(ending.find(undo) != std::string::npos, c.undone) << testing::PrintToString(ending);
         EXPECT_EQ(probe.out.find("\x1b[8;24;"), c.undone ? beforeEnd + ending.find(undo) : std::string::npos);
     }
+}
+
+// Ctrl+Z puts the window back to 24 rows (the stop's restore); fg asks for the missing row
+// again only when the window is still as the stop left it. A size the user gave it while the
+// shell was stopped is theirs: not asked away, and not undone at the end.
+TEST(TerminalStartup, AfterAStopTheWindowsSizeIsMeasuredBeforeItIsAskedFor) {
+    const struct {
+        const char* what;
+        int userCols, userRows;  ///< the user's resize while stopped; 0: none
+        bool askedAgain;
+    } cases[] = {
+        {"stopped and continued", 0, 0, true},
+        {"resized to 100x40 while stopped", 100, 40, false},
+        {"resized to 90x25 while stopped", 90, 25, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe probe(80, 24, "xterm-256color", "truecolor", ProbeOptions{{}, true});
+        ASSERT_TRUE(probe.Started());
+        const std::string request = "\x1b[8;25;80t";
+        const std::string undo = "\x1b[8;24;80t";
+        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE")), std::string::npos);
+        probe.Resize(80, 25);  // this terminal does as asked
+        ASSERT_NE(probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END)), std::string::npos);
+        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.out.rfind("\x1b[2J")), std::string::npos);
+
+        const size_t beforeStop = probe.out.size();
+        probe.Send("\x1a");  // Ctrl+Z
+        const size_t stopUndo = probe.ReadUntil(undo, beforeStop);
+        ASSERT_NE(stopUndo, std::string::npos) << "the stop left the window grown";
+        probe.Resize(80, 24);
+        if (c.userCols > 0) probe.Resize(c.userCols, c.userRows);
+        probe.ReadFor(100);
+        const size_t resumed = probe.out.size();
+        probe.SignalForeground(SIGCONT);  // fg
+        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", resumed)), std::string::npos);
+        probe.ReadFor(100);
+        EXPECT_EQ(probe.out.find(request, resumed) != std::string::npos, c.askedAgain)
+            << testing::PrintToString(probe.out.substr(resumed));
+        if (c.askedAgain) {
+            probe.Resize(80, 25);
+            ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", probe.out.find(request, resumed))),
+                      std::string::npos);
+        }
+        const size_t beforeEnd = probe.out.size();
+        probe.Send("q");
+        EXPECT_TRUE(WIFEXITED(probe.Finish()));
+        EXPECT_EQ(probe.out.find(undo, beforeEnd) != std::string::npos, c.askedAgain)
+            << testing::PrintToString(probe.out.substr(beforeEnd));
+    }
+}
+
+// A terminal that let the request pass: when the user later makes the window 25 rows by
+// hand, that size is theirs, and the end leaves it.
+TEST(TerminalStartup, ASizeTheUserGivesLongAfterTheRequestIsTheirs) {
+    Probe probe(80, 24, "xterm-256color", "truecolor");
+    ASSERT_TRUE(probe.Started());
+    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE")), std::string::npos);
+    probe.ReadFor(2500);  // the terminal does nothing about the request
+    probe.Resize(80, 25);
+    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END))), std::string::npos);
+    probe.Send("q");
+    probe.Finish();
+    EXPECT_EQ(probe.out.find("\x1b[8;24;"), std::string::npos);
+}
+
+// The DOS emulator takes over below the frame and leaves the window as the shell had it: the
+// window's undo is not sent before it starts.
+TEST(TerminalStartup, AHandOverToTheEmulatorLeavesTheGrownWindow) {
+    Probe probe(80, 24, "xterm-256color", "truecolor", ProbeOptions{{"--exec-emulator", "/bin/true"}});
+    ASSERT_TRUE(probe.Started());
+    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE")), std::string::npos);
+    probe.Resize(80, 25);
+    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END))), std::string::npos);
+    const size_t before = probe.out.size();
+    probe.Send("x");
+    int status = probe.Finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(probe.out.find("\x1b[?25h", before), std::string::npos) << "not handed over";
+    EXPECT_EQ(probe.out.find("\x1b[8;24;"), std::string::npos) << testing::PrintToString(probe.out.substr(before));
 }
 
 struct ColourCase {
@@ -346,6 +467,98 @@ TEST(TerminalReplay, BlankCellsKeepTheirBackgroundWithAndWithoutBackgroundColour
         probe.Send("q");
         probe.Finish();
     }
+}
+
+/// The probe at 80x25 as xterm without COLORTERM, so that it asks the colour question; it
+/// writes the keys it got to a file after each one.
+class LateReplies : public ::testing::Test {
+protected:
+    /// Starts the probe and waits for its question.
+    Probe& Start() {
+        probe_ = std::make_unique<Probe>(80, 25, "xterm", nullptr, ProbeOptions{{"--log", keysFile}});
+        EXPECT_TRUE(probe_->Started());
+        EXPECT_NE(probe_->ReadUntil("\x1b[c"), std::string::npos) << "no question asked";
+        return *probe_;
+    }
+    /// Waits for the first frame: the start-up's wait is over.
+    void WaitForTheScreen() {
+        ASSERT_NE(probe_->ReadUntil(FRAME_END, probe_->ReadUntil("TERMINAL PROBE")), std::string::npos);
+    }
+    /// Ends the probe with "q"; the keys it got, as row 3 lists them.
+    std::string Keys() {
+        probe_->Send("q");
+        probe_->Finish();
+        std::string keys = ReadFile(keysFile);
+        std::remove(keysFile.c_str());
+        // The log's line is "keys:" and the list, as row 3 shows it.
+        if (keys.rfind("keys:", 0) == 0) keys.erase(0, 5);
+        if (!keys.empty() && keys.back() == '\n') keys.pop_back();
+        return keys;
+    }
+    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    TempDir dir;
+    const std::string keysFile = dir.path() + "/keys";
+    std::unique_ptr<Probe> probe_;
+};
+
+// The colour read back and the device attributes, as xterm answers.
+const std::string REPLY = "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2c";
+
+// A slow link delivers the replies after start-up's wait: cut at every byte, the rest comes
+// once the screen is up and longer after than the Esc wait. None of it reaches the program
+// as keys; the key after it does.
+TEST_F(LateReplies, TheRestOfAReplyAfterTheWaitIsNeverAKey) {
+    for (size_t cut = 0; cut <= REPLY.size(); ++cut) {
+        SCOPED_TRACE(testing::PrintToString(REPLY.substr(0, cut)) + " | " + testing::PrintToString(REPLY.substr(cut)));
+        Probe& probe = Start();
+        probe.Send(REPLY.substr(0, cut));
+        WaitForTheScreen();
+        Pause(60);
+        probe.Send(REPLY.substr(cut));
+        probe.Send("z");
+        EXPECT_EQ(Keys(), " 122 113");
+    }
+}
+
+// A byte every 30 ms, more than the Esc wait between any two.
+TEST_F(LateReplies, AReplyAByteAtATimeIsNeverKeys) {
+    Probe& probe = Start();
+    for (char c : REPLY) {
+        probe.Send(std::string(1, c));
+        Pause(30);
+    }
+    probe.Send("z");
+    EXPECT_EQ(Keys(), " 122 113");
+}
+
+// Keys typed while a reply is still owed reach the program as the keys they are: an arrow
+// key at once, an Esc and a letter typed apart as Esc and that letter (not Alt with it), Alt
+// with a letter as that.
+TEST_F(LateReplies, KeysTypedWhileAReplyIsOwedAreKeys) {
+    Probe& probe = Start();
+    WaitForTheScreen();
+    probe.Send("\x1b[A");
+    ASSERT_NE(probe.ReadUntil("0:72"), std::string::npos) << "the arrow key waited for the reply";
+    probe.Send("\x1b");
+    Pause(100);
+    probe.Send("x");
+    probe.Send("\x1b" "y");
+    Pause(50);
+    probe.Send(REPLY);
+    EXPECT_EQ(Keys(), " 0:72 27 120 0:21 113");
+}
+
+// A reply that never ends is not awaited for ever: what was held of it (here an Esc) is a key
+// once the time for late replies is up.
+TEST_F(LateReplies, AReplyThatNeverEndsIsAwaitedOnlySoLong) {
+    Probe& probe = Start();
+    WaitForTheScreen();
+    const size_t sent = probe.out.size();
+    probe.Send("\x1b");
+    // Row 3 grows by the key's code.
+    EXPECT_NE(probe.ReadUntil("27", sent), std::string::npos) << testing::PrintToString(probe.out.substr(sent));
+    EXPECT_EQ(Keys(), " 27 113");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "machine/dos_names.h"
+
 namespace {
 
 bool IsExecutableFile(const std::string& path) {
@@ -78,6 +80,13 @@ bool IsDosCommandName(const std::string& name) {
     for (char c : base + extension)
         if (!IsDosNameCharacter(c)) return false;
     return true;
+}
+
+bool IsDosDeviceName(const std::string& name) {
+    const std::string base = name.substr(0, name.find('.'));
+    for (const char* device : DOS_DEVICE_NAMES)
+        if (SameDosName(base, device)) return true;
+    return false;
 }
 
 int DosUnpassableArgument(const std::vector<std::string>& args) {

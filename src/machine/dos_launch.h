@@ -21,6 +21,19 @@ std::string FindDosEmulator(const std::string& named, const std::string& searchP
 /// (DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER; null for unset).
 bool DosDisplayAvailable(const char* display, const char* waylandDisplay, const char* sdlVideoDriver);
 
+/// The names DOS keeps for its devices. A program file named like one of them, whatever its
+/// extension, is never run: DOS opens the device instead (CON, NUL, PRN and LPT1 wait for ever
+/// in DOSBox; AUX, COM1 and EMMXXXX0 do nothing).
+inline constexpr const char* DOS_DEVICE_NAMES[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "CONFIG$", "EMMXXXX0", "XMSXXXX0", "COM1", "COM2", "COM3",
+    "COM4", "COM5", "COM6", "COM7", "COM8",   "COM9",    "LPT1",     "LPT2",     "LPT3", "LPT4", "LPT5",
+    "LPT6", "LPT7", "LPT8", "LPT9",
+};
+
+/// True when name (a file name, with or without an extension) stands for a DOS device: its
+/// part before the first '.' is one of DOS_DEVICE_NAMES, in any letter case.
+bool IsDosDeviceName(const std::string& name);
+
 /// True when name can stand as the program on the emulator's command line: a DOS file name
 /// (letters, digits, DOS_NAME_PUNCTUATION, at most one '.').
 bool IsDosCommandName(const std::string& name);

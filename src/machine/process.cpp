@@ -88,6 +88,12 @@ std::string SearchPath() {
 /// the command-line arguments args; returns only on failure, with why.
 void ExecDosProgram(const std::string& name, const std::vector<std::string>& args, ExecFailure& failure) {
     if (!IsDosCommandName(name)) return;  // no DOS command could name it
+    // Refused whatever the machine has: DOS would open the device and hang or do nothing, after
+    // the shell is gone and can no longer say why.
+    if (IsDosDeviceName(name)) {
+        failure.outcome = EXEC_DEVICE_NAME;
+        return;
+    }
     std::string emulator = FindDosEmulator(Environment("TEXTSHELL_DOS"), SearchPath());
     if (emulator.empty()) {
         failure.outcome = EXEC_NO_EMULATOR;

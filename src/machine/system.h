@@ -42,6 +42,7 @@ enum ExecOutcome {
     EXEC_NO_DISPLAY,    ///< a DOS program, and no graphical display for the emulator's window
     EXEC_WINDOWS,       ///< a Windows program
     EXEC_ARGUMENT,      ///< a DOS program, and an argument the emulator cannot pass unchanged
+    EXEC_DEVICE_NAME,   ///< a DOS program named like a DOS device, which DOS would open instead
 };
 struct ExecFailure {
     ExecOutcome outcome = EXEC_NOT_RUN;

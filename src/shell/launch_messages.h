@@ -20,5 +20,7 @@ inline constexpr char DOS_NO_EMULATOR[] =
 inline constexpr char DOS_NO_DISPLAY[] = "SHELL ERROR : %s needs DOSBox, and DOSBox needs a graphical display.\n";
 /// A Windows program.
 inline constexpr char WINDOWS_PROGRAM[] = "SHELL ERROR : %s is a Windows program.\n";
+/// A DOS program named like a DOS device (DOS_DEVICE_NAMES), which DOS cannot run.
+inline constexpr char DOS_DEVICE_NAME[] = "SHELL ERROR : %s is named like a DOS device, so DOS cannot run it.\n";
 /// A DOS program, and an argument (first %s) that the emulator cannot pass to it unchanged.
 inline constexpr char DOS_UNPASSABLE_ARGUMENT[] = "SHELL ERROR : DOSBox cannot pass the argument \"%s\" to %s unchanged.\n";

@@ -56,6 +56,8 @@ void EndForFailedLaunch(const ExecFailure& failure, const char* name) {
         ShellError(WINDOWS_PROGRAM, name);
     case EXEC_ARGUMENT:
         ShellError(DOS_UNPASSABLE_ARGUMENT, Shown(failure.argument).c_str(), name);
+    case EXEC_DEVICE_NAME:
+        ShellError(DOS_DEVICE_NAME, name);
     case EXEC_NOT_RUN:
         break;
     }

@@ -2,11 +2,14 @@
 // gets as PC key codes, and can start another program, so that the keyboard and exec can be
 // checked in a real terminal without the shell's menus.
 //
-// Usage: terminal_probe [--wait-before MS] [--exec PROGRAM] [--log FILE]
+// Usage: terminal_probe [--wait-before MS] [--exec PROGRAM] [--exec-emulator PROGRAM]
+//                       [--log FILE]
 //   --wait-before MS  sleep this long before anything is shown (keys typed meanwhile are
 //                     type-ahead, typed before raw mode)
 //   --exec PROGRAM    the key "x" runs PROGRAM (a file of the current directory) in place
 //                     of the probe; when that fails, "exec failed" is shown and keys go on
+//   --exec-emulator PROGRAM  the same, handed over as the DOS emulator is (it draws in a
+//                     window of its own)
 //   --log FILE        after each key, FILE holds the key list as row 3 shows it (for a
 //                     terminal whose screen a test cannot read)
 // Keys: "q" ends the probe (exit code 0). Row 3 lists every key so far: a plain key as its
@@ -18,8 +21,10 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "machine/console.h"
+#include "machine/host.h"
 #include "machine/system.h"
 
 namespace {
@@ -51,12 +56,14 @@ void Log(const char* path, const std::string& keys) {
 
 int main(int argc, char** argv) {
     const char* program = nullptr;
+    bool asEmulator = false;
     const char* log = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--wait-before") == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[i + 1])));
-        } else if (std::strcmp(argv[i], "--exec") == 0) {
+        } else if (std::strcmp(argv[i], "--exec") == 0 || std::strcmp(argv[i], "--exec-emulator") == 0) {
             program = argv[i + 1];
+            asEmulator = std::strcmp(argv[i], "--exec-emulator") == 0;
         } else if (std::strcmp(argv[i], "--log") == 0) {
             log = argv[i + 1];
         }
@@ -76,8 +83,12 @@ int main(int argc, char** argv) {
         Log(log, keys);
         if (key == 'q') Terminate(0);
         if (key == 'x' && program != nullptr) {
-            const char* childArgv[] = {program, "one", nullptr};
-            ExecProgram(program, childArgv);
+            if (asEmulator) {
+                HostExecEmulator(program, std::vector<std::string>{program, "one"});
+            } else {
+                const char* childArgv[] = {program, "one", nullptr};
+                ExecProgram(program, childArgv);
+            }
             note = "exec failed";
         }
     }

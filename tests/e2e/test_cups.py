@@ -14,9 +14,13 @@ the reason, only when the scheduler cannot be started here.
 """
 
 import os
+import select
 import shutil
+import signal
+import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -29,7 +33,7 @@ DEPS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scr
 
 CUPSD = "/usr/sbin/cupsd"
 SYSTEM_SERVER_BIN = "/usr/lib/cups"
-CLIENT_TOOLS = ("lpadmin", "lpstat", "cupsenable", "cupsdisable", "cupsaccept", "cupsreject")
+CLIENT_TOOLS = ("lpadmin", "lpstat", "cupsenable", "cupsdisable", "cupsaccept", "cupsreject", "cancel")
 
 MENU = "Press number to select"
 OPTIONS = "PRINTING OPTIONS"
@@ -168,6 +172,112 @@ class PrivateScheduler:
         if self.process is not None:
             self.process.stderr.close()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Relay:
+    """A relay in front of the scheduler, on a Unix socket of its own, that passes every
+    connection through as it is, or, while refuse is set, closes new ones at once.
+
+    hold_at(marker) makes it hold, from the first occurrence of marker in what a client sends,
+    everything any client sends, until release(): the scheduler sees nothing more meanwhile,
+    while the clients go on sending (the relay takes it all), so that a test acts at a known
+    point of a job's upload. refuse=True there turns every later connection away."""
+
+    def __init__(self, target, path):
+        self.target = target
+        self.path = path
+        self.marker = None
+        self.refuse_after = False
+        self.refuse = False
+        self.holding = threading.Event()   # from the marker on, nothing goes to the scheduler
+        self.released = threading.Event()
+        self.server = socket.socket(socket.AF_UNIX)
+        self.server.bind(path)
+        self.server.listen(16)
+        self.connections = []
+        self.closed = False
+        self.accepter = threading.Thread(target=self._accept, daemon=True)
+        self.accepter.start()
+
+    def hold_at(self, marker, refuse=False):
+        self.marker = marker
+        self.refuse_after = refuse
+        self.holding.clear()
+        self.released.clear()
+
+    def release(self):
+        self.released.set()
+
+    def close(self):
+        # The accepting thread is woken and ended before its socket is closed: a thread left
+        # waiting on it would take the connections of the next socket given the same number.
+        self.closed = True
+        self.released.set()
+        with socket.socket(socket.AF_UNIX) as wake:
+            try:
+                wake.connect(self.path)
+            except OSError:
+                pass
+            self.accepter.join(10)
+        self.server.close()
+        for connection in self.connections:
+            connection.close()
+
+    def _accept(self):
+        while True:
+            try:
+                client = self.server.accept()[0]
+            except OSError:
+                return
+            if self.closed:
+                client.close()
+                return
+            if self.refuse:
+                client.close()
+                continue
+            upstream = socket.socket(socket.AF_UNIX)
+            upstream.connect(self.target)
+            self.connections += [client, upstream]
+            threading.Thread(target=self._pump, args=(upstream, client, False), daemon=True).start()
+            threading.Thread(target=self._pump, args=(client, upstream, True), daemon=True).start()
+
+    def _held(self, from_client):
+        return from_client and self.holding.is_set() and not self.released.is_set()
+
+    def _pump(self, source, sink, from_client):
+        pending = b""
+        try:
+            while True:
+                # A short wait, so that a hold's end is seen; the sockets themselves block
+                # (a time-out on one would break sending through it too).
+                data = source.recv(65536) if select.select([source], [], [], 0.05)[0] else None
+                pending += data or b""
+                marker = self.marker
+                if from_client and marker is not None and not self.holding.is_set():
+                    at = pending.find(marker)
+                    if at >= 0:
+                        if self.refuse_after:
+                            self.refuse = True
+                        self.holding.set()
+                        sink.sendall(pending[:at])
+                        pending = pending[at:]
+                    else:
+                        # The marker may yet arrive cut in two: an end that begins it stays.
+                        keep = next((n for n in range(min(len(marker) - 1, len(pending)), 0, -1)
+                                     if pending.endswith(marker[:n])), 0)
+                        sink.sendall(pending[:len(pending) - keep])
+                        pending = pending[len(pending) - keep:]
+                elif not self._held(from_client):
+                    sink.sendall(pending)
+                    pending = b""
+                if data == b"":
+                    while self._held(from_client):
+                        time.sleep(0.05)
+                    sink.sendall(pending)
+                    sink.shutdown(socket.SHUT_WR)
+                    return
+        except OSError:
+            return
 
 
 class PrintService(unittest.TestCase):
@@ -323,6 +433,80 @@ class PrintService(unittest.TestCase):
         self.choose(term, "4", OPTIONS)
         self.choose(term, "2", CONFIRM_ORDER)
         self.check_problem_screen(term, CONFIRM_ORDER)
+
+    def relayed_shell(self, marker, refuse=False):
+        """START printing through a relay that holds the manual's upload from marker on (and
+        turns later connections away, with refuse); the relay and the terminal."""
+        relay = Relay(self.scheduler.socket, os.path.join(self.dir, "relay.sock"))
+        self.addCleanup(relay.close)
+        relay.hold_at(marker, refuse)
+        env = self.scheduler.client_env()
+        env["CUPS_SERVER"] = relay.path
+        env["TEXTSHELL_PRINTER"] = None
+        term = TmuxTerm([START], cwd=self.set, env=env)
+        self.addCleanup(term.close)
+        term.wait_for(MENU)
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "1", CONFIRM_MANUAL)
+        term.send_keys("Enter")
+        self.assertTrue(relay.holding.wait(30), "the manual's upload never reached the marker")
+        return relay, term
+
+    def active_jobs(self):
+        return self.scheduler.run("lpstat", "-W", "not-completed", "-o", "Office").stdout.splitlines()
+
+    def test_a_job_the_scheduler_stalls_on_is_cancelled_not_printed_in_part(self):
+        # The scheduler stops for 8 s with the manual half uploaded; the relay keeps what the
+        # shell sends meanwhile, as a connection's buffers would, and hands it on once the
+        # scheduler goes on. The shell cannot know how much of the job would print: it shows
+        # the problem screen, and the job is cancelled, so that nothing of it prints.
+        relay, term = self.relayed_shell(b"Stuck?")
+        cupsd = self.scheduler.process.pid
+        os.kill(cupsd, signal.SIGSTOP)
+        try:
+            time.sleep(8)
+        finally:
+            os.kill(cupsd, signal.SIGCONT)
+            relay.release()
+        screen = term.wait_for(PROBLEM, timeout=30)
+        self.assertNotIn(DONE, screen.text())
+        wait_until(lambda: not self.active_jobs(), timeout=20,
+                   what="the job's end; still: %r%s" % (self.active_jobs(), self.scheduler.log_tail()))
+        time.sleep(2)  # a printed part would have reached the device by now
+        self.assertIsNone(read(self.office), "a part of the cancelled job was printed")
+        # The user may print again, and the next job prints whole.
+        self.choose(term, "Enter", CONFIRM_MANUAL)
+        relay.hold_at(None)
+        self.choose(term, "Enter", DONE)
+        self.wait_for_file(self.office, transcoded(golden("demo_manual")))
+
+    def test_a_cancel_the_scheduler_never_got_is_made_before_the_next_job(self):
+        # The scheduler cannot be reached once the document is half sent (the relay turns
+        # every new connection away): the job, its document never ended, does not print, and
+        # the shell cancels it as soon as it can reach the scheduler again.
+        relay, term = self.relayed_shell(b"Stuck?", refuse=True)
+        relay.release()
+        term.wait_for(PROBLEM, timeout=30)
+        wait_until(lambda: len(self.active_jobs()) == 1, what="the failed job waiting")
+        time.sleep(2)
+        self.assertIsNone(read(self.office), "a part of the failed job was printed")
+        self.assertEqual(len(self.active_jobs()), 1, "the failed job is waiting, unprinted")
+        relay.refuse = False
+        relay.hold_at(None)
+        self.choose(term, "Enter", CONFIRM_MANUAL)
+        self.choose(term, "Enter", DONE)
+        self.wait_for_file(self.office, transcoded(golden("demo_manual")))
+        wait_until(lambda: not self.active_jobs(), timeout=20, what="the failed job cancelled")
+
+    def test_a_job_cancelled_during_its_upload_is_not_reported_done(self):
+        # An administrator cancels the job while the shell is still sending it; the scheduler
+        # goes on accepting the document, so only the job's state tells.
+        relay, term = self.relayed_shell(b"Stuck?")
+        self.scheduler.run("cancel", "-a", "Office")
+        relay.release()
+        screen = term.wait_for(lambda s: PROBLEM in s.text() or DONE in s.text(), timeout=30)
+        self.assertIn(PROBLEM, screen.text())
+        self.assertIsNone(read(self.office))
 
     def test_a_queue_that_does_not_exist_gives_the_problem_screen(self):
         term = self.shell("cups:Nowhere")

@@ -164,6 +164,20 @@ class DosLaunch(unittest.TestCase):
                                           "unchanged." % shown)
                 self.assertEqual(self.entries(), before)
 
+    def test_game_named_like_a_dos_device(self):
+        # DOS opens the device instead: DOSBox would wait for ever (CON, NUL, PRN, LPT1) or do
+        # nothing (AUX, COM1) after the shell has gone. The shell says why and stays.
+        for name in ("CON", "nul", "Prn", "LPT1", "AUX", "COM1"):
+            with self.subTest(name=name):
+                with open(os.path.join(self.set, "NAME.SHL"), "w") as f:
+                    f.write(name)
+                self.install(DOS_EXE, name + ".EXE")
+                term = self.shell()
+                term.send_keys("5")
+                self.assertEndsWith(term, "SHELL ERROR : %s.EXE is named like a DOS device, so DOS cannot run it."
+                                    % name)
+                os.remove(os.path.join(self.set, name + ".EXE"))
+
     def test_no_emulator(self):
         self.install(DOS_EXE, "LANTERN.EXE")
         self.install(DOS_EXE, "LOADSCN.EXE")

@@ -110,6 +110,42 @@ class ToAFile(PrintingTest):
         self.assertEqual(read(os.path.join(self.set, "manual.prn")), golden("demo_manual"))
 
 
+    def test_a_link_to_a_file_not_made_yet(self):
+        # As ">>" in a shell: the file is made where the link leads.
+        os.mkdir(os.path.join(self.dir, "out"))
+        target = os.path.join(self.dir, "out", "order.prn")
+        link = os.path.join(self.dir, "printer")
+        os.symlink(target, link)
+        term = self.shell(link)
+        self.choose(term, "4", OPTIONS)
+        self.choose(term, "2", CONFIRM_ORDER)
+        self.choose(term, "Enter", DONE)
+        self.assertEqual(read(target), golden("demo_order_form"))
+        self.assertTrue(os.path.islink(link))
+
+    def test_a_file_another_job_holds_is_printed_after_that_job(self):
+        # The test holds the file as another shell's job in progress does (an advisory lock):
+        # the shell waits for it, then appends its whole job after the other one's.
+        path = os.path.join(self.dir, "order.prn")
+        with open(path, "wb") as f:
+            f.write(b"other job, begun")
+        other = os.open(path, os.O_WRONLY | os.O_APPEND)
+        try:
+            fcntl.flock(other, fcntl.LOCK_EX)
+            term = self.shell(path)
+            self.choose(term, "4", OPTIONS)
+            self.choose(term, "2", CONFIRM_ORDER)
+            term.send_keys("Enter")
+            time.sleep(1.0)  # time enough to print the form many times over
+            self.assertNotIn(DONE, term.screen().text())
+            self.assertEqual(read(path), b"other job, begun")
+            os.write(other, b" and ended\x0c")
+        finally:
+            os.close(other)  # the other job ends: its lock goes
+        term.wait_for(DONE)
+        self.assertEqual(read(path), b"other job, begun and ended\x0c" + golden("demo_order_form"))
+
+
 class NotReady(PrintingTest):
     def check_problem_screen(self, printer):
         term = self.shell(printer)

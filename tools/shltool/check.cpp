@@ -37,9 +37,10 @@ const char* const HELP =
     "unrecognised codes, codes without their hexadecimal arguments and carets that cannot\n"
     "start a code; ^XX before the last page end; a menu without a page end; the game's\n"
     "program (NAME.SHL with .EXE) or LOADSCN.EXE missing, or neither a DOS program nor\n"
-    "executable, or a Windows program. ORDER.SHL is only printed, so its pages are not held\n"
-    "to the window. Files are read as the shell reads them: a directory, FIFO or device\n"
-    "under a resource's name is refused, never waited on.\n"
+    "executable, or a Windows program, or a DOS program named like a DOS device (CON, PRN,\n"
+    "AUX, NUL, COM1 to COM9, LPT1 to LPT9, CLOCK$ and the like). ORDER.SHL is only printed,\n"
+    "so its pages are not held to the window. Files are read as the shell reads them: a\n"
+    "directory, FIFO or device under a resource's name is refused, never waited on.\n"
     "After the problems come notes on what the shell does as it should but a writer seldom\n"
     "means: a document read page by page that begins with an empty line. Notes leave the\n"
     "exit status alone.\n"
@@ -190,10 +191,14 @@ std::vector<Problem> CheckProgram(const FoundFile& found, const std::string& nam
         return {};
     case PROGRAM_WINDOWS:
         return one("a Windows program: " + ShellStops(WINDOWS_PROGRAM, name));
-    case PROGRAM_DOS:
-        if (!IsDosCommandName(std::filesystem::path(found.path).filename().string()))
+    case PROGRAM_DOS: {
+        const std::string fileName = std::filesystem::path(found.path).filename().string();
+        if (!IsDosCommandName(fileName))
             return one("a DOS program whose name no DOS command can hold: " + ShellStops(notFound, name));
+        if (IsDosDeviceName(fileName))
+            return one("a DOS program named like a DOS device: " + ShellStops(DOS_DEVICE_NAME, name));
         return {};
+    }
     case PROGRAM_TRY_NATIVE:
     case PROGRAM_NOT_RUNNABLE:
         break;

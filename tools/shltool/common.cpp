@@ -14,24 +14,6 @@
 #include "resource/bload.h"
 #include "shltool.h"
 
-namespace {
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 int Fail(int code, const std::string& message) {
     std::cerr << "shltool: " << message << "\n";
     return code;
@@ -135,54 +117,6 @@ ShellFile ReadLikeTheShell(const std::string& path) {
 std::string ShellRefusal(const std::string& path, const ShellFile& file) {
     std::string base = path.substr(path.find_last_of('/') + 1);
     return file.reason + ": the shell stops with \"SHELL ERROR : Can't load file " + base + ".\"";
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
-    auto fail = [&](const std::string& why) {
-        error = "cannot write " + path + ": " + why;
-        return false;
-    };
-    struct stat st;
-    const bool exists = stat(path.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
-    if (exists && !S_ISREG(st.st_mode)) {
-        // A device or a FIFO takes the bytes as they come; it is never replaced or removed.
-        int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return fail(std::strerror(errno));
-        bool ok = WriteAll(fd, bytes);
-        int writeError = errno;
-        close(fd);
-        return ok ? true : fail(std::strerror(writeError));
-    }
-    // A plain file is written whole beside its place and renamed into it, so that a failure
-    // leaves what was there before. A symbolic link is written through to its file.
-    std::error_code ec;
-    std::filesystem::path target = exists ? std::filesystem::canonical(path, ec) : std::filesystem::path(path);
-    if (ec) target = path;
-    std::filesystem::path dir = target.parent_path();
-    std::string temp = (dir.empty() ? std::string(".") : dir.string()) + "/." + target.filename().string() + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return fail(std::strerror(errno));
-    // The new file gets the old one's permissions and owner, or those of a newly made file.
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~mask)) == 0;
-    if (ok && exists) (void)!fchown(fd, st.st_uid, st.st_gid);
-    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
-    int writeError = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        writeError = errno;
-    }
-    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        writeError = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());  // the tool's own file, never the output
-        return fail(std::strerror(writeError));
-    }
-    return true;
 }
 
 ShellLoad LoadLikeTheShell(const std::string& name, const std::string& bytes) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
 #include "resource/container.h"
 
 constexpr int EXIT_DONE = 0;       ///< everything went well
@@ -63,11 +64,6 @@ ShellFile ReadLikeTheShell(const std::string& path);
 /// the shell cannot open.
 std::string ShellRefusal(const std::string& path, const ShellFile& file);
 
-/// Writes bytes to path, replacing it: a plain file (or a new one) is written whole to a new
-/// file beside it and renamed into place, keeping its permissions, so that a failure leaves
-/// what was there; a device or FIFO is written directly. Nothing but the tool's own
-/// half-written file is ever removed. On failure returns false and puts the reason in error.
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
 
 /// What the shell gets when it loads a file's bytes.
 struct ShellLoad {

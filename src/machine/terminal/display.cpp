@@ -1,6 +1,9 @@
 // The display: the one record of what the terminal shows.
 #include "machine/terminal/display.h"
 
+#include <time.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -15,6 +18,10 @@
 
 namespace {
 
+/// How long after the window-size request a window that becomes the size asked counts as the
+/// terminal's answer; later, it is the user's own doing, and nothing of it is undone.
+constexpr int64_t RESIZE_ANSWER_MS = 2000;
+
 struct Display {
     FrameStyle style;     ///< colours and glyphs the terminal takes
     TerminalFrame shown;  ///< what the terminal shows of the 80x25 screen
@@ -23,23 +30,38 @@ struct Display {
     bool small;           ///< smaller than 80x24: the notice stands instead of the screen
     bool noticeShown;     ///< the notice for the current size is on the terminal
     int askedCols;        ///< > 0: the window was asked to become askedCols x 25
+    int64_t askedAtMs;    ///< when it was asked (monotonic)
     bool windowChanged;   ///< it did: the end puts it back to askedCols x 24
 };
 Display display;
 
-// Keeps track of the window-size request: once the window is as asked, the undo is set for
-// every way out; once the user gives it another size, it is theirs, and nothing is undone.
+int64_t NowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void ForgetResizeRequest() {
+    display.askedCols = 0;
+    display.windowChanged = false;
+    TtySetWindowUndo("");
+}
+
+// Keeps track of the window-size request: once the window is as asked, soon after the
+// request, the undo is set for every way out; a size the user gives it is theirs (the size
+// asked for too, given after the terminal let the request pass), and nothing is undone.
 void FollowResizeRequest() {
     if (display.askedCols <= 0) return;
     const bool asAsked = display.cols == display.askedCols && display.rows == SCREEN_ROWS;
     const bool stillAsBefore = display.cols == display.askedCols && display.rows == FRAME_MIN_ROWS;
-    if (asAsked && !display.windowChanged) {
+    const bool answerTime = NowMs() - display.askedAtMs <= RESIZE_ANSWER_MS;
+    if (display.windowChanged) {
+        if (!asAsked) ForgetResizeRequest();
+    } else if (asAsked && answerTime) {
         display.windowChanged = true;
         TtySetWindowUndo(WindowSizeRequest(display.askedCols, FRAME_MIN_ROWS));
-    } else if (!asAsked && !(stillAsBefore && !display.windowChanged)) {
-        display.askedCols = 0;
-        display.windowChanged = false;
-        TtySetWindowUndo("");
+    } else if (!stillAsBefore || !answerTime) {
+        ForgetResizeRequest();
     }
 }
 
@@ -61,7 +83,7 @@ void Write(const std::string& out, bool hangUpOnFailure) {
 
 }  // namespace
 
-std::vector<uint8_t> DisplayStart(const TerminfoEntry& entry) {
+StartupReplies DisplayStart(const TerminfoEntry& entry) {
     display = Display{};
     display.style.utf8 = LocaleTakesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     display.style.bce = entry.bce;
@@ -75,19 +97,28 @@ std::vector<uint8_t> DisplayStart(const TerminfoEntry& entry) {
     facts.readsBackRgb = replies.readsBackRgb;
     display.style.colours = ChooseColours(facts);
     display.askedCols = ask.resizeCols;
+    display.askedAtMs = NowMs();
     MeasureAndForget();
-    return replies.input;
+    return replies;
 }
 
 void DisplayService() {
     SignalEvents events = SignalsTake();
     if (events.resumed) {
         TtyResume();
-        // A stop put the window back as it was; ask again.
+        // A stop put the window back as it was: ask again, unless the user has given it a
+        // size of their own meanwhile, which stays.
         if (display.windowChanged) {
-            display.windowChanged = false;
-            TtySetWindowUndo("");
-            Write(WindowSizeRequest(display.askedCols, SCREEN_ROWS), true);
+            int cols = 0;
+            int rows = 0;
+            TtySize(cols, rows);
+            const int asked = display.askedCols;
+            ForgetResizeRequest();
+            if (cols == asked && (rows == FRAME_MIN_ROWS || rows == SCREEN_ROWS)) {
+                display.askedCols = asked;
+                display.askedAtMs = NowMs();
+                Write(WindowSizeRequest(asked, SCREEN_ROWS), true);
+            }
         }
     }
     if (events.resumed || events.resized) MeasureAndForget();

@@ -1,17 +1,16 @@
 // The screen on the terminal: what it shows, and when it is drawn again in full.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
+#include "machine/terminal/startup_query.h"
 #include "machine/terminal/terminfo.h"
 
 /// Sets the display up on the opened terminal in raw mode: colours, glyphs and the way blank
 /// cells are drawn from the environment, the terminal's terminfo entry and one round trip
 /// with the terminal (which also asks a window of 24 rows for one more), the terminal's size,
-/// its content unknown (the first frame clears it). Returns the bytes the terminal sent
-/// meanwhile that were not replies: keys, for the keyboard.
-std::vector<uint8_t> DisplayStart(const TerminfoEntry& entry);
+/// its content unknown (the first frame clears it). Returns the replies: their input is what
+/// the terminal sent meanwhile that was no reply (keys), and a reply still owed is for the
+/// keyboard to await.
+StartupReplies DisplayStart(const TerminfoEntry& entry);
 
 /// Takes the signal events: after a resume raw mode comes back; after a resume or a resize
 /// the next frame is drawn in full.

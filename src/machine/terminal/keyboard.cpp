@@ -15,6 +15,7 @@
 #include "machine/pc.h"
 #include "machine/terminal/display.h"
 #include "machine/terminal/signals.h"
+#include "machine/terminal/startup_query.h"
 #include "machine/terminal/tty.h"
 
 namespace {
@@ -25,6 +26,8 @@ struct Keyboard {
     int escWaitMs;              ///< how long a started escape sequence may pause (ESCDELAY)
     std::vector<uint8_t> held;  ///< decoded keys not yet queued: none go to a screen not shown
     int64_t lastByteNs;         ///< monotonic time of the last byte read, for the Esc timeout
+    StartupReplies replies;     ///< start-up's replies, while one is still owed
+    int64_t repliesUntilNs;     ///< monotonic time after which none is awaited any more
 };
 Keyboard keyboard;
 
@@ -48,22 +51,70 @@ int EscapeTimeLeft() {
     return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
 }
 
+void SettleEscape() {
+    if (EscapeTimeLeft() == 0) KeyDecodeTimeout(keyboard.decoder, keyboard.held);
+}
+
+// Milliseconds left before a held start of a start-up reply counts as keys; -1 when none is
+// held.
+int ReplyTimeLeft() {
+    if (!keyboard.replies.owed || keyboard.replies.held.empty()) return -1;
+    int64_t left = keyboard.repliesUntilNs - NowNs();
+    return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
+}
+
+// The keys among the replies' input so far go to the decoder.
+void DecodeRepliesInput(size_t from, size_t count) {
+    KeyDecodeBytes(keyboard.decoder, keyboard.replies.input.data() + from, static_cast<int>(count), keyboard.held);
+}
+
+// Once the time for late replies is up, what is held of one is keys after all, settled as
+// the decoder would have settled them when they came.
+void StopAwaitingLateReply() {
+    if (!keyboard.replies.owed || NowNs() < keyboard.repliesUntilNs) return;
+    StopAwaitingReplies(keyboard.replies);
+    DecodeRepliesInput(0, keyboard.replies.input.size());
+    keyboard.replies.input.clear();
+    SettleEscape();
+}
+
+// Terminal bytes to keys. While a start-up reply is owed, its bytes are taken out first: a
+// reply that arrives late, even a byte at a time, is never read as keys.
+void Decode(const uint8_t* bytes, int count) {
+    StopAwaitingLateReply();
+    if (!keyboard.replies.owed) {
+        KeyDecodeBytes(keyboard.decoder, bytes, count, keyboard.held);
+        return;
+    }
+    std::vector<uint8_t>& input = keyboard.replies.input;
+    bool heldFromBefore = !keyboard.replies.held.empty();
+    for (int i = 0; i < count; ++i) {
+        const size_t released = ScanStartupByte(keyboard.replies, bytes[i]);
+        if (released > 0 && heldFromBefore) {
+            // An Esc held from an earlier read is keys after all: settled by the time it came.
+            DecodeRepliesInput(0, released);
+            SettleEscape();
+            DecodeRepliesInput(released, input.size() - released);
+        } else {
+            DecodeRepliesInput(0, input.size());
+        }
+        input.clear();
+        if (released > 0 || keyboard.replies.held.empty()) heldFromBefore = false;
+    }
+}
+
 // Reads what the terminal has ready. End of file or an error other than an interruption
 // means the terminal is gone.
 void ReadReady() {
     uint8_t bytes[256];
     ssize_t n = read(TtyFd(), bytes, sizeof bytes);
     if (n > 0) {
-        KeyDecodeBytes(keyboard.decoder, bytes, static_cast<int>(n), keyboard.held);
+        Decode(bytes, static_cast<int>(n));
         keyboard.lastByteNs = NowNs();
         return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     SignalsHangUp();
-}
-
-void SettleEscape() {
-    if (EscapeTimeLeft() == 0) KeyDecodeTimeout(keyboard.decoder, keyboard.held);
 }
 
 // Keys go to the program only while it can be seen: on a terminal too small they wait.
@@ -80,16 +131,19 @@ void KeyboardTakeModes(const KeyModes& modes) {
     keyboard.decoder.stKeys = modes.stKeys;
 }
 
-void KeyboardTake(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) return;
-    KeyDecodeBytes(keyboard.decoder, bytes.data(), static_cast<int>(bytes.size()), keyboard.held);
+void KeyboardTake(const StartupReplies& replies) {
+    keyboard.replies = replies;
+    keyboard.repliesUntilNs = NowNs() + static_cast<int64_t>(STARTUP_LATE_REPLY_MS) * 1000000;
     keyboard.lastByteNs = NowNs();
+    DecodeRepliesInput(0, keyboard.replies.input.size());
+    keyboard.replies.input.clear();
 }
 
 void KeyboardPoll() {
     Prepare();
     pollfd tty{TtyFd(), POLLIN, 0};
     if (poll(&tty, 1, 0) > 0 && tty.revents != 0) ReadReady();
+    StopAwaitingLateReply();
     SettleEscape();
     Deliver();
 }
@@ -105,6 +159,7 @@ KeyboardWake KeyboardWaitFor(int fd, short events, int timeoutMs) {
         Deliver();
         if (PcQueuedKeys() > 0) return KEYBOARD_KEY;
         int wait = EscapeTimeLeft();
+        if (int reply = ReplyTimeLeft(); reply >= 0) wait = wait < 0 ? reply : std::min(wait, reply);
         if (deadline >= 0) {
             int64_t left = deadline - NowNs();
             if (left <= 0) return KEYBOARD_TIME_UP;
@@ -119,6 +174,7 @@ KeyboardWake KeyboardWaitFor(int fd, short events, int timeoutMs) {
             SignalsHangUp();
         }
         if (fds[0].revents != 0) ReadReady();
+        StopAwaitingLateReply();
         SettleEscape();
         if (fds[2].revents != 0) return KEYBOARD_FD_READY;
         // The wake descriptor is drained by DisplayService at the top of the loop.

@@ -1,8 +1,7 @@
 // Keys from the terminal into the PC's key queue.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include "machine/terminal/startup_query.h"
 
 #include "machine/terminal/key_modes.h"
 
@@ -31,5 +30,7 @@ enum KeyboardWake {
 /// negative) is ready for events, or timeoutMs have passed (never when negative).
 KeyboardWake KeyboardWaitFor(int fd, short events, int timeoutMs);
 
-/// Takes bytes the terminal sent that were read elsewhere (during start-up), as if read here.
-void KeyboardTake(const std::vector<uint8_t>& bytes);
+/// Takes start-up's replies: the keys among what the terminal sent meanwhile, and a reply
+/// still owed, whose bytes are kept from the keys when they come late, for at most
+/// STARTUP_LATE_REPLY_MS from now.
+void KeyboardTake(const StartupReplies& replies);

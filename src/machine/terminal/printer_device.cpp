@@ -2,11 +2,13 @@
 #include "machine/terminal/printer_device.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "machine/file_links.h"
 #include "machine/printer.h"
 #include "machine/terminal/printer_port.h"
 
@@ -16,12 +18,15 @@ namespace {
 // check the printer on its own, and a write takes what the device takes at once.
 constexpr int OPEN_FLAGS = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
 
-/// True when a file could be created at path; the test leaves nothing behind.
+/// True when a job could create the file at path (through a symbolic link that leads to no file
+/// yet, where the link leads); the test leaves nothing behind.
 bool CanCreate(const std::string& path) {
-    int fd = open(path.c_str(), OPEN_FLAGS | O_CREAT | O_EXCL, 0666);
+    std::string target;
+    if (!FollowLinks(path, target)) return false;
+    int fd = open(target.c_str(), OPEN_FLAGS | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return false;
     close(fd);
-    unlink(path.c_str());
+    unlink(target.c_str());
     return true;
 }
 
@@ -75,14 +80,36 @@ int DeviceWrite(int fd, const uint8_t* bytes, int count) {
     return -1;
 }
 
-off_t DeviceJobStart(int fd) {
+bool DeviceJobHold(int fd, FileJob& job) {
+    if (job.begun) return true;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    return st.st_size;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        job.begun = true;  // a device or FIFO: nothing to hold, nothing to take back
+        return true;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK || errno == EINTR) return false;
+        // A file system without locks: the job goes on unheld, as before locks.
+    }
+    // The size now, with the file held: what other jobs appended before is theirs.
+    if (fstat(fd, &st) != 0) return false;
+    job = FileJob{true, true, st.st_size, 0, st.st_dev, st.st_ino};
+    return true;
 }
 
-void DeviceUndoJob(int fd, off_t start) {
-    if (start >= 0) (void)!ftruncate(fd, start);
+void DeviceJobWrote(FileJob& job, int count) {
+    if (count > 0) job.appended += count;
+}
+
+void DeviceUndoJob(int fd, const std::string& path, const FileJob& job) {
+    if (!job.held) return;
+    struct stat opened {}, named {};
+    if (fstat(fd, &opened) != 0 || stat(path.c_str(), &named) != 0) return;
+    // Another file under the name now, or the file changed since by someone else (emptied, or
+    // appended to by a writer that takes no lock): what is there is not this job's to cut.
+    if (named.st_dev != job.device || named.st_ino != job.inode) return;
+    if (opened.st_size != job.start + job.appended) return;
+    (void)!ftruncate(fd, job.start);
 }
 
 bool DeviceClose(int fd) {

@@ -27,12 +27,31 @@ int DeviceOpen(const std::string& path);
 /// file-size limit, a FIFO whose reader has gone (none of which ends the process).
 int DeviceWrite(int fd, const uint8_t* bytes, int count);
 
-/// Where a job on fd starts: a regular file's size, -1 for anything else.
-off_t DeviceJobStart(int fd);
+/// A job's hold on a regular file, and what the job appended to it since.
+struct FileJob {
+    bool begun = false;  ///< the job may write: the file is held, or needs no hold
+    bool held = false;   ///< a regular file taken for the job (locked where its file system locks)
+    off_t start = 0;     ///< the file's size when the job took hold of it
+    off_t appended = 0;  ///< bytes the job has appended since (DeviceJobWrote)
+    dev_t device = 0;    ///< which file the job opened
+    ino_t inode = 0;
+};
 
-/// Takes back what a failed job wrote to a regular file, cutting it to its size at start
-/// (DeviceJobStart; nothing happens for -1), so that it keeps only whole jobs.
-void DeviceUndoJob(int fd, off_t start);
+/// Before a job's first byte: takes a regular file at fd for the job, with an exclusive
+/// advisory lock (flock) that every job on it takes, so that the jobs of two shells follow one
+/// another instead of mixing; the lock goes with the descriptor's close. Returns false, holding
+/// nothing, while another job holds the file: try again later. A device or FIFO needs no hold.
+/// Once it returned true, returns true at once.
+bool DeviceJobHold(int fd, FileJob& job);
+
+/// Counts bytes the printer took for the job (DeviceWrite's result; nothing for 0 or -1).
+void DeviceJobWrote(FileJob& job, int count);
+
+/// Takes back what a failed job appended to the regular file it holds, cutting the file to
+/// its size at the job's start, so that it keeps only whole jobs; but only while path still
+/// names the file the job opened and the file is as the job left it (not emptied, nothing
+/// appended by anyone else since). Anything else is left as it is.
+void DeviceUndoJob(int fd, const std::string& path, const FileJob& job);
 
 /// Closes a descriptor from DeviceOpen or DeviceCheck. Returns false when the device reports
 /// that bytes written did not arrive.

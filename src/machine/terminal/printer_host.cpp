@@ -22,7 +22,7 @@ struct PrinterJob {
     bool open = false;                        ///< between a job's begin and its end
     PrinterRoute route{PRINTER_SERVICE, ""};  ///< where its bytes go, fixed at its begin
     int fd = -1;                              ///< the open file or device, -1 when none
-    off_t start = -1;                         ///< a file's size at the job's begin, else -1
+    FileJob file;                             ///< the job's hold on a file, and what it appended
     bool failed = false;                      ///< the printer failed: the job is lost
 };
 
@@ -53,11 +53,19 @@ int OpenForJob(const std::string& path) {
     return DeviceOpen(path);
 }
 
-/// What the printer takes of bytes at once: a count, 0, or -1 when it failed.
+/// What the printer takes of bytes at once: a count, 0, or -1 when it failed. A file that
+/// another job holds takes nothing until that job ends.
 int TakeNow(const uint8_t* bytes, int count) {
     if (job.route.kind == PRINTER_SERVICE) return ServiceJobWrite(bytes, count);
-    return DeviceWrite(job.fd, bytes, count);
+    if (!DeviceJobHold(job.fd, job.file)) return 0;
+    int taken = DeviceWrite(job.fd, bytes, count);
+    DeviceJobWrote(job.file, taken);
+    return taken;
 }
+
+/// True while the job waits for a file that another job holds: no descriptor says when it is
+/// free, so the wait is a pause.
+bool WaitingForTheFile() { return job.route.kind != PRINTER_SERVICE && !job.file.begun; }
 
 int JobFd() { return job.route.kind == PRINTER_SERVICE ? ServiceJobFd() : job.fd; }
 
@@ -82,7 +90,6 @@ bool HostPrinterJobBegin() {
     } else {
         job.fd = OpenForJob(job.route.target);
         job.failed = job.fd < 0;
-        if (!job.failed) job.start = DeviceJobStart(job.fd);
     }
     if (!job.failed) return true;
     job = PrinterJob{};
@@ -98,13 +105,14 @@ int HostPrinterWrite(const uint8_t* bytes, int count, bool wait) {
         int taken = TakeNow(bytes, count);
         if (taken < 0) {
             job.failed = true;
-            if (job.route.kind != PRINTER_SERVICE) DeviceUndoJob(job.fd, job.start);
+            if (job.route.kind != PRINTER_SERVICE) DeviceUndoJob(job.fd, job.route.target, job.file);
             return -1;
         }
         if (taken > 0 || !wait) return taken;
         // The printer takes nothing now: wait for it or for a key, whichever comes first. When
         // the device was called ready and still took nothing, the next wait is a short pause
         // instead, so that such a driver is tried at intervals rather than in a busy loop.
+        if (WaitingForTheFile()) pollable = false;
         KeyboardWake wake = KeyboardWaitFor(pollable ? JobFd() : -1, POLLOUT, pollable ? -1 : RETRY_MS);
         if (wake == KEYBOARD_KEY) return 0;
         pollable = wake != KEYBOARD_FD_READY;

@@ -22,6 +22,9 @@ int ServiceJobWrite(const uint8_t* bytes, int count);
 /// The job's connection, to wait on until it takes bytes again; -1 when there is none.
 int ServiceJobFd();
 
-/// Finishes the job's document with what was sent and lets the service print it. Returns
-/// true when the service accepted the whole document.
+/// Finishes the job's document with what was sent and lets the service print it, once the
+/// service has answered that the job still awaits it. Returns true when the service accepted
+/// the whole document and says the job is pending, held, printing or printed; any other job
+/// (failed, cancelled meanwhile, or one the service stopped answering for) is cancelled and
+/// checked to be, or, without an answer, cancelled before the next request to the service.
 bool ServiceJobEnd();

@@ -86,3 +86,9 @@ uint8_t BiosStatusFromUsb(int portStatus, bool timedOut) {
     if (timedOut) bios |= BIOS_TIMEOUT;
     return bios;
 }
+
+bool JobCountsAsDone(int state) {
+    return state == JOB_PENDING || state == JOB_HELD || state == JOB_PROCESSING || state == JOB_COMPLETED;
+}
+
+bool JobSettled(int state) { return state == JOB_CANCELED || state == JOB_ABORTED || state == JOB_COMPLETED; }

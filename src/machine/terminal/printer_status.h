@@ -52,6 +52,25 @@ uint8_t BiosStatusFromPort(PrinterKind kind, int portStatus);
 /// with an I/O error (0x08).
 uint8_t BiosStatusFromQueue(bool found, int state, bool accepting);
 
+/// A print service's job states (IPP job-state).
+enum ServiceJobState {
+    JOB_UNKNOWN = 0,  ///< the service did not say
+    JOB_PENDING = 3,
+    JOB_HELD = 4,
+    JOB_PROCESSING = 5,
+    JOB_STOPPED = 6,  ///< processing-stopped
+    JOB_CANCELED = 7,
+    JOB_ABORTED = 8,
+    JOB_COMPLETED = 9,
+};
+
+/// True when a job in this state, once its documents are in, counts as printed or on its way:
+/// pending, held, processing or completed.
+bool JobCountsAsDone(int state);
+
+/// True when a job in this state can print nothing more: cancelled, aborted or completed.
+bool JobSettled(int state);
+
 /// The BIOS status byte for a USB printer, whose port status holds only paper empty (bit 5),
 /// selected (bit 4) and not-error (bit 3): those bits in their BIOS places, and not busy
 /// (bit 7) when the printer is selected, has paper and reports no error; bit 0 (time-out) when

@@ -31,7 +31,7 @@ bool ResizedAsAsked(int cols) {
 StartupReplies StartupRoundTrip(const StartupAsk& ask) {
     StartupReplies replies{};
     if (!TtyWrite(StartupRequest(ask))) return replies;
-    std::vector<uint8_t> bytes;
+    replies.owed = ask.rgb;
     bool resized = false;
     const int64_t deadline = NowMs() + STARTUP_WAIT_MS;
     for (;;) {
@@ -46,8 +46,7 @@ StartupReplies StartupRoundTrip(const StartupAsk& ask) {
             uint8_t chunk[256];
             ssize_t n = read(TtyFd(), chunk, sizeof chunk);
             if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) break;  // the terminal is gone
-            if (n > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-            replies = ScanStartupReplies(bytes);
+            for (ssize_t i = 0; i < n; ++i) ScanStartupByte(replies, chunk[i]);
         }
         if (fds[1].revents != 0) {
             // A signal event (a resize): the pipe is emptied, the events themselves stay for

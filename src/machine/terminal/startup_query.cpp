@@ -44,23 +44,46 @@ bool HoldsProbeRgb(const std::vector<int>& n) {
     return false;
 }
 
-// The end of a DCS string that starts at `at` (ESC P): the index after its ST, or 0 when the
-// string is not complete yet.
-size_t DcsEnd(const std::vector<uint8_t>& b, size_t at) {
-    for (size_t i = at + 2; i + 1 < b.size(); ++i) {
-        if (b[i] == ESC) return b[i + 1] == '\\' ? i + 2 : 0;
+// Where in a reply the scan is.
+enum ReplyState {
+    RS_GROUND,      // between replies
+    RS_ESC,         // after ESC
+    RS_CSI,         // after ESC [
+    RS_ATTRIBUTES,  // inside CSI ? Ps ; ... c
+    RS_DCS,         // inside DCS ... ST
+    RS_DCS_ESC,     // after ESC inside the DCS string: "\" ends it
+};
+
+// No reply is this long; longer, it is none of ours.
+constexpr size_t MAX_REPLY = 256;
+
+// True when a whole DCS string (ESC P ... ESC \) is the colour read back as set: Ps $ r Pt.
+bool ReadsBackProbe(const std::vector<uint8_t>& dcs) {
+    for (size_t k = 2; k + 1 < dcs.size() - 2; ++k) {
+        if (dcs[k] == '$' && dcs[k + 1] == 'r' && HoldsProbeRgb(SgrNumbers(dcs, k + 2, dcs.size() - 2))) return true;
     }
-    return 0;
+    return false;
 }
 
-// The end of a device attributes reply that starts at `at` (ESC [ ?): the index after its
-// final 'c', or 0 when it is not one or not complete.
-size_t AttributesEnd(const std::vector<uint8_t>& b, size_t at) {
-    for (size_t i = at + 3; i < b.size(); ++i) {
-        if (b[i] == 'c') return i + 1;
-        if (!((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) return 0;
+// Adds b to the reply under way; false when that would make it longer than any reply.
+bool Hold(std::vector<uint8_t>& held, uint8_t b) {
+    if (held.size() >= MAX_REPLY) return false;
+    held.push_back(b);
+    return true;
+}
+
+// The held start proves to be no reply: a start of two bytes at most (ESC, ESC [, ESC P) may be
+// keys and goes to input; a longer one was a reply cut short and is dropped. Returns how many
+// bytes went to input.
+size_t Abandon(StartupReplies& r) {
+    size_t released = 0;
+    if (r.held.size() <= 2) {
+        r.input.insert(r.input.end(), r.held.begin(), r.held.end());
+        released = r.held.size();
     }
-    return 0;
+    r.held.clear();
+    r.state = RS_GROUND;
+    return released;
 }
 
 }  // namespace
@@ -83,30 +106,84 @@ std::string StartupRequest(const StartupAsk& ask) {
     return out;
 }
 
+size_t ScanStartupByte(StartupReplies& r, uint8_t b) {
+    if (!r.owed) {
+        r.input.push_back(b);
+        return 0;
+    }
+    switch (r.state) {
+    case RS_ESC:
+        if (b == 'P' || b == '[') {
+            r.held.push_back(b);
+            r.state = b == 'P' ? RS_DCS : RS_CSI;
+            return 0;
+        }
+        break;
+    case RS_CSI:
+        if (b == '?') {
+            r.held.push_back(b);
+            r.state = RS_ATTRIBUTES;
+            return 0;
+        }
+        break;
+    case RS_ATTRIBUTES:
+        if (b == 'c') {
+            // The last reply: all are in.
+            r.held.clear();
+            r.state = RS_GROUND;
+            r.answered = true;
+            r.owed = false;
+            return 0;
+        }
+        if (((b >= '0' && b <= '9') || b == ';') && Hold(r.held, b)) return 0;
+        break;
+    case RS_DCS:
+        if (b == ESC) {
+            r.held.push_back(b);
+            r.state = RS_DCS_ESC;
+            return 0;
+        }
+        if (b >= 0x20 && b <= 0x7E && Hold(r.held, b)) return 0;
+        break;
+    case RS_DCS_ESC:
+        if (b == '\\') {
+            r.held.push_back(b);
+            if (ReadsBackProbe(r.held)) r.readsBackRgb = true;
+            r.held.clear();
+            r.state = RS_GROUND;
+            return 0;
+        }
+        // ESC cuts the string short and may begin a reply of its own.
+        r.held.pop_back();
+        {
+            const size_t released = Abandon(r);
+            ScanStartupByte(r, ESC);
+            return released + ScanStartupByte(r, b);
+        }
+    default:
+        if (b == ESC) {
+            r.held.assign(1, b);
+            r.state = RS_ESC;
+        } else {
+            r.input.push_back(b);
+        }
+        return 0;
+    }
+    // No reply goes on this way: the byte starts afresh.
+    const size_t released = Abandon(r);
+    return released + ScanStartupByte(r, b);
+}
+
+void StopAwaitingReplies(StartupReplies& r) {
+    r.input.insert(r.input.end(), r.held.begin(), r.held.end());
+    r.held.clear();
+    r.state = RS_GROUND;
+    r.owed = false;
+}
+
 StartupReplies ScanStartupReplies(const std::vector<uint8_t>& bytes) {
     StartupReplies r{};
-    size_t i = 0;
-    while (i < bytes.size()) {
-        const bool escape = bytes[i] == ESC && i + 1 < bytes.size();
-        if (escape && bytes[i + 1] == 'P') {
-            if (const size_t end = DcsEnd(bytes, i); end != 0) {
-                // Ps $ r Pt: the report; anything else in a DCS is not ours, but not keys either.
-                for (size_t k = i + 2; k + 1 < end - 2; ++k) {
-                    if (bytes[k] == '$' && bytes[k + 1] == 'r' && HoldsProbeRgb(SgrNumbers(bytes, k + 2, end - 2)))
-                        r.readsBackRgb = true;
-                }
-                i = end;
-                continue;
-            }
-        } else if (escape && i + 2 < bytes.size() && bytes[i + 1] == '[' && bytes[i + 2] == '?') {
-            if (const size_t end = AttributesEnd(bytes, i); end != 0) {
-                r.answered = true;
-                i = end;
-                continue;
-            }
-        }
-        r.input.push_back(bytes[i]);
-        ++i;
-    }
+    r.owed = true;
+    for (uint8_t b : bytes) ScanStartupByte(r, b);
     return r;
 }

@@ -2,7 +2,8 @@
 // question whether it shows 24-bit colour. Building the request and sorting the replies out
 // of what the terminal sends are pure; StartupRoundTrip (startup.h) does the waiting.
 //
-// The replies the request provokes, which may also arrive after the wait is over:
+// The replies the request provokes, which may also arrive after the wait is over, cut
+// anywhere (a slow link), and are then sorted from the keys by the keyboard:
 //   DCS Ps $ r Pt ST     the colour read back (DECRQSS for SGR), Ps 0 or 1, Pt SGR
 //                        parameters ending in "m", ST as ESC backslash
 //   CSI ? Ps ; ... c     the device attributes, the terminal's last reply
@@ -22,11 +23,19 @@ struct StartupAsk {
     int resizeCols;  ///< > 0: ask the window to become resizeCols x 25
 };
 
-/// Sorted replies.
+/// How long, after start-up, a reply still owed is awaited: bytes that may belong to it are
+/// held back from the keys until then (a slow link delivers replies late, a byte at a time).
+constexpr int STARTUP_LATE_REPLY_MS = 2000;
+
+/// The replies sorted from what else the terminal sends, one byte at a time, from the request
+/// on: during start-up's wait, and after it while a reply is still owed.
 struct StartupReplies {
+    bool owed;                   ///< the device attributes were asked for and have not come
     bool answered;               ///< the device attributes came: every reply is in
     bool readsBackRgb;           ///< the colour read back is the 24-bit colour that was set
-    std::vector<uint8_t> input;  ///< bytes that are not whole replies (keys typed meanwhile), in order
+    int state;                   ///< where in a reply the scan is (RS_* in startup_query.cpp)
+    std::vector<uint8_t> held;   ///< the start of what may be a reply, held until it is told
+    std::vector<uint8_t> input;  ///< bytes that are no reply (keys typed meanwhile), in order
 };
 
 /// The window-size request: CSI 8 ; rows ; cols t.
@@ -36,6 +45,16 @@ std::string WindowSizeRequest(int cols, int rows);
 /// attributes request, whose reply comes after all others, and leave the colours reset.
 std::string StartupRequest(const StartupAsk& ask);
 
-/// Takes out of the bytes read since the request the whole replies it provokes, and keeps
-/// everything else, a reply cut short included, as input.
+/// Takes one byte the terminal sent. While a reply is owed, a byte of a reply is taken in and
+/// dropped, and the start of what may be one is held; anything else goes to input, after a
+/// held start that this byte shows to be no reply (ESC, "ESC [" or "ESC P": keys typed; a
+/// longer start was a reply's and is dropped). When nothing is owed, every byte goes to input.
+/// Returns how many held bytes went to input ahead of this byte's.
+size_t ScanStartupByte(StartupReplies& replies, uint8_t byte);
+
+/// Nothing more is awaited: what is held goes to input, as keys.
+void StopAwaitingReplies(StartupReplies& replies);
+
+/// The replies among bytes read since the request, a reply being owed: whole replies taken
+/// out, the start of one at the end held, everything else kept as input.
 StartupReplies ScanStartupReplies(const std::vector<uint8_t>& bytes);

@@ -142,9 +142,9 @@ int ExecFromTerminal(const std::string& path, const std::vector<std::string>& ar
         DisplayService();
         DisplayPresent();
         // For the emulator, the signal path's restore: colours reset, the cursor shown on the
-        // line below the frame, the modes undone; what is left of TtyRestoreModes then only
-        // forgets raw mode.
-        if (!usesTerminal) TtyRestoreFromSignal();
+        // line below the frame, the modes undone, the window's size left as it is (launches
+        // leave it alone); what is left of TtyRestoreModes then only forgets raw mode.
+        if (!usesTerminal) TtyRestoreKeepingWindow();
         TtyRestoreModes();
         session.taken = false;
     }

@@ -171,16 +171,28 @@ void TtySize(int& cols, int& rows) {
     }
 }
 
-void TtyRestoreFromSignal() {
+namespace {
+
+// The signal's restore; the window's undo, which comes last, only when withWindow.
+void RestoreBelowFrame(bool withWindow) {
     if (!rawOn || tty < 0) return;
     // In the background the job's shell owns the terminal and its modes; touching them would
     // stop the process (SIGTTOU) or upset the foreground job.
     if (tcgetpgrp(tty) != getpgrp()) return;
     int savedErrno = errno;
     rawOn = 0;
-    (void)!write(tty, modes.signalRestore, modes.signalRestoreLength);
+    (void)!write(tty, modes.signalRestore, modes.signalRestoreLength - (withWindow ? 0 : modes.windowLength));
     tcsetattr(tty, TCSANOW, &saved);
     errno = savedErrno;
+}
+
+}  // namespace
+
+void TtyRestoreFromSignal() { RestoreBelowFrame(true); }
+
+void TtyRestoreKeepingWindow() {
+    SignalsBlocked blocked;
+    RestoreBelowFrame(false);
 }
 
 void TtySetWindowUndo(const std::string& bytes) {

@@ -37,6 +37,10 @@ void TtySize(int& cols, int& rows);
 /// the cursor on a new line below the 80x25 frame and puts back the saved line modes.
 void TtyRestoreFromSignal();
 
+/// TtyRestoreFromSignal's restore without the window's undo: for a program that takes over
+/// from the shell below its frame and leaves the window as the shell had it.
+void TtyRestoreKeepingWindow();
+
 /// What puts the terminal's window back as it was (its size), when the program changed it:
 /// sent by a signal's restore, after the modes are undone, and by TtyUndoWindow. "" for none.
 /// At most TTY_WINDOW_UNDO_MAX bytes.
