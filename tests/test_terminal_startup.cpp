@@ -272,8 +272,8 @@ TEST(TerminalStartup, AfterAStopTheWindowsSizeIsMeasuredBeforeItIsAskedFor) {
         const std::string undo = "\x1b[8;24;80t";
         ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE")), std::string::npos);
         probe.Resize(80, 25);  // this terminal does as asked
-        ASSERT_NE(probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END)), std::string::npos);
-        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.out.rfind("\x1b[2J")), std::string::npos);
+        ASSERT_NE(probe.ReadUntil(FULL_CLEAR, probe.out.rfind(FRAME_END)), std::string::npos);
+        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.out.rfind(FULL_CLEAR)), std::string::npos);
 
         const size_t beforeStop = probe.out.size();
         probe.Send("\x1a");  // Ctrl+Z
@@ -284,13 +284,13 @@ TEST(TerminalStartup, AfterAStopTheWindowsSizeIsMeasuredBeforeItIsAskedFor) {
         probe.ReadFor(100);
         const size_t resumed = probe.out.size();
         probe.SignalForeground(SIGCONT);  // fg
-        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", resumed)), std::string::npos);
+        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil(FULL_CLEAR, resumed)), std::string::npos);
         probe.ReadFor(100);
         EXPECT_EQ(probe.out.find(request, resumed) != std::string::npos, c.askedAgain)
             << testing::PrintToString(probe.out.substr(resumed));
         if (c.askedAgain) {
             probe.Resize(80, 25);
-            ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", probe.out.find(request, resumed))),
+            ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil(FULL_CLEAR, probe.out.find(request, resumed))),
                       std::string::npos);
         }
         const size_t beforeEnd = probe.out.size();
@@ -309,7 +309,7 @@ TEST(TerminalStartup, ASizeTheUserGivesLongAfterTheRequestIsTheirs) {
     ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE")), std::string::npos);
     probe.ReadFor(2500);  // the terminal does nothing about the request
     probe.Resize(80, 25);
-    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END))), std::string::npos);
+    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil(FULL_CLEAR, probe.out.rfind(FRAME_END))), std::string::npos);
     probe.Send("q");
     probe.Finish();
     EXPECT_EQ(probe.out.find("\x1b[8;24;"), std::string::npos);
@@ -322,7 +322,7 @@ TEST(TerminalStartup, AHandOverToTheEmulatorLeavesTheGrownWindow) {
     ASSERT_TRUE(probe.Started());
     ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE")), std::string::npos);
     probe.Resize(80, 25);
-    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("\x1b[2J", probe.out.rfind(FRAME_END))), std::string::npos);
+    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil(FULL_CLEAR, probe.out.rfind(FRAME_END))), std::string::npos);
     const size_t before = probe.out.size();
     probe.Send("x");
     int status = probe.Finish();
