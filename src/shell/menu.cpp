@@ -56,6 +56,10 @@ void EndForFailedLaunch(const ExecFailure& failure, const char* name) {
         ShellError(WINDOWS_PROGRAM, name);
     case EXEC_ARGUMENT:
         ShellError(DOS_UNPASSABLE_ARGUMENT, Shown(failure.argument).c_str(), name);
+    case EXEC_NOT_IN_PAGE:
+        ShellError(NOT_IN_PAGE, name);
+    case EXEC_NO_PAGE_EMULATOR:
+        ShellError(DOS_NO_PAGE_EMULATOR, name);
     case EXEC_NOT_RUN:
         break;
     }
