@@ -47,7 +47,7 @@ EM_JS(void, js_hand_over, (const char* path, const char* const* argv, int argc, 
     const args = [];
     for (let i = 0; i < argc; ++i) args.push(UTF8ToString(HEAPU32[(argv >> 2) + i]));
     const command = UTF8ToString(dosCommand);
-    Module.page.handOver(UTF8ToString(path), args, command === '' ? null : command);
+    Module.page.handOver(UTF8ToString(path), args, command.length === 0 ? null : command);
 });
 
 EM_JS(void, js_end, (int code), { Module.page.end(code); });
