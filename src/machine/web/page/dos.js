@@ -48,7 +48,7 @@ export function dosboxConf(command, endMarker) {
     '[dosbox]', 'machine=svga_s3', 'memsize=16',
     '[cpu]', 'core=auto', 'cputype=auto', 'cycles=auto',
     '[mixer]', 'nosound=false', 'rate=44100',
-    '[autoexec]', '@echo off', 'mount c .', 'c:', command, `echo ${endMarker}`, '',
+    '[autoexec]', '@echo off', 'mount c .', 'c:', 'cls', command, `echo ${endMarker}`, '',
   ].join('\n');
 }
 

@@ -257,6 +257,9 @@ async function startDos(program, emulators) {
     },
     onEnd: () => {
       if (!live(run)) return;
+      // As on a terminal, where the emulator's window closes: the shell's last screen again.
+      ui.dosCanvas.hidden = true;
+      ui.text.hidden = false;
       setState(run, 'ended');
       textshell.endings.push(null);
       showClosing(`${program.path} has ended.`);
@@ -268,8 +271,9 @@ async function startDos(program, emulators) {
   ui.announce.textContent = `${program.path} runs in the DOS emulator.`;
   ui.screen.focus({ preventScroll: true });
   try {
-    await thisDos.start(emulators, [...(await set.allFiles([program.path]))].map(([path, contents]) => ({ path, contents })),
-      program.dosCommand);
+    // Copies: the emulator takes its files' buffers, and the set keeps its own.
+    const files = [...(await set.allFiles([program.path]))].map(([path, bytes]) => ({ path, contents: bytes.slice() }));
+    await thisDos.start(emulators, files, program.dosCommand);
   } catch (error) {
     if (!live(run)) return;
     setState(run, 'ended');
