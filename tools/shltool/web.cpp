@@ -161,9 +161,6 @@ int CommandWeb(const std::vector<std::string>& given) {
         if (!fs::is_empty(out, error) && !overwrite)
             return Fail(EXIT_USAGE, out.string() + " is not empty: choose an empty folder, or replace its files with --overwrite");
     }
-    fs::create_directories(out, error);
-    if (error) return Fail(EXIT_USAGE, "cannot make " + out.string() + ": " + error.message());
-
     std::string problem;
     const std::vector<std::string> setFiles = FileNames(set, problem);
     std::vector<std::string> pageFiles = FileNames(page, problem);
@@ -177,6 +174,9 @@ int CommandWeb(const std::vector<std::string>& given) {
     for (const auto& name : setFiles)
         if (taken.count(Lower(name)) != 0)
             return Fail(EXIT_USAGE, (set / name).string() + " has the name of a file of the page: rename it");
+
+    fs::create_directories(out, error);
+    if (error) return Fail(EXIT_USAGE, "cannot make " + out.string() + ": " + error.message());
 
     const std::string game = GameProgram(set);
     std::vector<std::string> dosPrograms;
