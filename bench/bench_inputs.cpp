@@ -16,29 +16,11 @@ constexpr size_t LICENSES_BYTES = 1u << 20;
 constexpr size_t LICENSES_CHUNK = 64000;
 constexpr int LICENSES_REPEATS = 5;
 
-BenchInput Licenses() {
-    BenchInput input{"licenses", {}, {}};
-    const std::filesystem::path dir = "/usr/share/common-licenses";
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, error))
-        if (entry.is_regular_file() && !entry.is_symlink()) files.push_back(entry.path());
-    if (files.empty()) {
-        input.problem = dir.string() + " has no files";
-        return input;
-    }
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
-        return a.filename().string() < b.filename().string();  // byte order, as ls in the C locale
-    });
-    std::vector<uint8_t> all;
-    for (int r = 0; r < LICENSES_REPEATS && all.size() < LICENSES_BYTES; ++r)
-        for (const auto& file : files) {
-            std::vector<uint8_t> bytes = ReadBytes(file.string());
-            all.insert(all.end(), bytes.begin(), bytes.end());
-        }
+// The first 1 MiB of all, in chunks of LICENSES_CHUNK bytes; a problem when all is shorter.
+void Chunk(BenchInput& input, std::vector<uint8_t> all, const std::string& what) {
     if (all.size() < LICENSES_BYTES) {
-        input.problem = dir.string() + " holds less than 1 MiB after five repeats";
-        return input;
+        input.problem = what + " holds less than 1 MiB";
+        return;
     }
     all.resize(LICENSES_BYTES);
     for (size_t at = 0; at < all.size(); at += LICENSES_CHUNK) {
@@ -46,6 +28,89 @@ BenchInput Licenses() {
         input.chunks.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
                                   all.begin() + static_cast<std::ptrdiff_t>(at + n));
     }
+}
+
+// The regular files of a directory (symbolic links left out) in byte order of their names,
+// as ls lists them in the C locale.
+std::vector<std::filesystem::path> FilesOf(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+        if (entry.is_regular_file() && !entry.is_symlink()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+    return files;
+}
+
+BenchInput Licenses() {
+    BenchInput input{"licenses", {}, {}};
+    const std::filesystem::path dir = "/usr/share/common-licenses";
+    std::vector<std::filesystem::path> files = FilesOf(dir);
+    std::vector<uint8_t> all;
+    for (int r = 0; r < LICENSES_REPEATS && all.size() < LICENSES_BYTES; ++r)
+        for (const auto& file : files) {
+            std::vector<uint8_t> bytes = ReadBytes(file.string());
+            all.insert(all.end(), bytes.begin(), bytes.end());
+        }
+    Chunk(input, std::move(all), dir.string() + " after five repeats");
+    return input;
+}
+
+// Machine code: the ELF files of /usr/bin one after the other, in name order.
+BenchInput Binaries() {
+    BenchInput input{"bin", {}, {}};
+    std::vector<uint8_t> all;
+    for (const auto& file : FilesOf("/usr/bin")) {
+        if (all.size() >= LICENSES_BYTES) break;
+        std::vector<uint8_t> bytes = ReadBytes(file.string());
+        if (bytes.size() >= 4 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[2] == 'L' && bytes[3] == 'F')
+            all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    Chunk(input, std::move(all), "the ELF files of /usr/bin");
+    return input;
+}
+
+// A grey picture of 320 x 200 pixels, one byte each: soft light from a corner, a disc, and a
+// little noise, as a scanned or rendered image has.
+BenchInput GreyImage() {
+    BenchInput input{"img", {}, {}};
+    constexpr int W = 320, H = 200;
+    std::vector<uint8_t> pixels(W * H);
+    uint32_t noise = 4242;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            int jitter = static_cast<int>((noise >> 16) % 5) - 2;
+            int shade = (x + 2 * y) * 255 / (W + 2 * H);
+            int dx = x - 200, dy = y - 90;
+            if (dx * dx + dy * dy < 60 * 60) shade = 230 - (dx * dx + dy * dy) / 40;
+            pixels[static_cast<size_t>(y * W + x)] = static_cast<uint8_t>(std::clamp(shade + jitter, 0, 255));
+        }
+    input.chunks.push_back(std::move(pixels));
+    return input;
+}
+
+// Base64 text in lines of 76, as mail and certificates carry it, of bytes without pattern:
+// four chunks of 64,000.
+BenchInput Base64() {
+    BenchInput input{"b64", {}, {}};
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> all;
+    uint32_t noise = 777;
+    size_t column = 0;
+    while (all.size() < 4 * LICENSES_CHUNK) {
+        noise = noise * 1103515245u + 12345u;
+        uint32_t group = noise >> 8;  // three bytes
+        for (int shift = 18; shift >= 0; shift -= 6) all.push_back(static_cast<uint8_t>(digits[group >> shift & 63]));
+        if ((column += 4) == 76) {
+            all.push_back('\n');
+            column = 0;
+        }
+    }
+    all.resize(4 * LICENSES_CHUNK);
+    for (size_t at = 0; at < all.size(); at += LICENSES_CHUNK)
+        input.chunks.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                  all.begin() + static_cast<std::ptrdiff_t>(at + LICENSES_CHUNK));
     return input;
 }
 
@@ -132,6 +197,9 @@ BenchInput DemoDocuments() {
 BenchInput Make(const std::string& name) {
     if (name == "licenses") return Licenses();
     if (name == "true") return FileInput(name, "/bin/true");
+    if (name == "bin") return Binaries();
+    if (name == "img") return GreyImage();
+    if (name == "b64") return Base64();
     if (name == "png") return Png();
     if (name == "demo") return DemoDocuments();
     return ReferenceText(name);

@@ -21,6 +21,10 @@ inline constexpr const char* DEMO_DOCUMENTS[] = {"INSTRUCT.SHL", "LAST.SHL",    
 ///   file-name order, repeated five times, the first 1,048,576 bytes kept, in 64,000-byte
 ///   chunks (17 of them, the last one shorter);
 /// - "true": the program /bin/true;
+/// - "bin": machine code: the first 1 MiB of the ELF files of /usr/bin in name order, in
+///   64,000-byte chunks;
+/// - "img": a grey image of 320 x 200 pixels, one byte each (64,000 bytes), made here;
+/// - "b64": base64 text in lines of 76 of patternless bytes, four chunks of 64,000;
 /// - "png": a PNG image of 320 x 200 pixels, made here with libpng (deflated pixels, as
 ///   every PNG file holds);
 /// - "license-apache", "repeat-e5", "pem-rebuild": the texts behind the reference streams;

@@ -8,6 +8,7 @@
 // the packed size of each demo document and each text behind a reference stream.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -157,14 +158,18 @@ void LoadDemoSet(benchmark::State& state) {
     HeadlessClearFiles();
 }
 
+// The least time of the repetitions: on a machine that others share, the run that was
+// disturbed least.
+double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 void RegisterAll() {
-    for (const char* name : {"licenses", "pem-rebuild", "true", "png", "license-apache", "repeat-e5"}) {
-        benchmark::RegisterBenchmark((std::string("Decode/") + name).c_str(), Decode, std::string(name), false);
-        benchmark::RegisterBenchmark((std::string("DecodeBaseline/") + name).c_str(), Decode, std::string(name), true);
+    for (const char* name : {"licenses", "bin", "img", "b64", "demo", "pem-rebuild", "true", "png", "license-apache", "repeat-e5"}) {
+        benchmark::RegisterBenchmark((std::string("Decode/") + name).c_str(), Decode, std::string(name), false)->ComputeStatistics("min", Least);
+        benchmark::RegisterBenchmark((std::string("DecodeBaseline/") + name).c_str(), Decode, std::string(name), true)->ComputeStatistics("min", Least);
     }
-    for (const char* name : {"licenses", "true", "png", "license-apache", "pem-rebuild", "repeat-e5", "demo"}) {
-        benchmark::RegisterBenchmark((std::string("Pack/") + name).c_str(), Pack, std::string(name), false);
-        benchmark::RegisterBenchmark((std::string("PackBaseline/") + name).c_str(), Pack, std::string(name), true);
+    for (const char* name : {"licenses", "bin", "img", "b64", "demo", "true", "png", "license-apache", "pem-rebuild", "repeat-e5"}) {
+        benchmark::RegisterBenchmark((std::string("Pack/") + name).c_str(), Pack, std::string(name), false)->ComputeStatistics("min", Least);
+        benchmark::RegisterBenchmark((std::string("PackBaseline/") + name).c_str(), Pack, std::string(name), true)->ComputeStatistics("min", Least);
     }
     benchmark::RegisterBenchmark("LoadDemoSetCompressed", LoadDemoSet)->Unit(benchmark::kMicrosecond);
 }
@@ -211,10 +216,10 @@ int Once(const std::string& what) {
     return agree ? 0 : 1;
 }
 
-// The packed size of each demo document and each text behind a reference stream, with the
-// plain greedy packer's beside it.
+// The packed size of each demo document and each text behind a reference stream, and of each
+// of the larger inputs (its chunks together), with the plain greedy packer's beside it.
 int Sizes() {
-    std::printf("%-16s %6s %8s %8s\n", "input", "bytes", "packed", "greedy");
+    std::printf("%-16s %7s %8s %8s\n", "input", "bytes", "packed", "greedy");
     for (const char* name : {"demo", "license-apache", "pem-rebuild", "repeat-e5"}) {
         const BenchInput& input = GetBenchInput(name);
         if (input.chunks.empty()) {
@@ -223,9 +228,22 @@ int Sizes() {
         }
         for (size_t i = 0; i < input.chunks.size(); ++i) {
             const auto& chunk = input.chunks[i];
-            std::printf("%-16s %6zu %8zu %8zu\n", input.name == "demo" ? DEMO_DOCUMENTS[i] : name, chunk.size(),
+            std::printf("%-16s %7zu %8zu %8zu\n", input.name == "demo" ? DEMO_DOCUMENTS[i] : name, chunk.size(),
                         LzhPack(chunk.data(), chunk.size()).size(), GreedyPack(chunk.data(), chunk.size()).size());
         }
+    }
+    for (const char* name : {"licenses", "bin", "img", "b64", "png", "true"}) {
+        const BenchInput& input = GetBenchInput(name);
+        if (input.chunks.empty()) {
+            std::fprintf(stderr, "%s\n", input.problem.c_str());
+            return 2;
+        }
+        size_t packed = 0, greedy = 0;
+        for (const auto& chunk : input.chunks) {
+            packed += LzhPack(chunk.data(), chunk.size()).size();
+            greedy += GreedyPack(chunk.data(), chunk.size()).size();
+        }
+        std::printf("%-16s %7zu %8zu %8zu\n", name, TotalBytes(input), packed, greedy);
     }
     return 0;
 }

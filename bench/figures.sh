@@ -1,32 +1,41 @@
 #!/usr/bin/env bash
 # Every performance figure the project tracks, in one table: the decoder and the packer against
-# their baselines (time and instructions per byte) on the licence-text chunks, on binary and on
-# the literal-heavy reference stream; packed sizes; the real START's start-up CPU time and
-# memory in a terminal; the bytes of its screens; shltool preview's redraw after a save. Builds
-# what it needs in build/.
+# their baselines (time and instructions per byte) on text, machine code, a grey image, base64
+# text and the demo documents; packed sizes; shltool's whole-process start, pack and unpack;
+# the real START's start-up CPU time and memory in a terminal; the bytes of its screens; and
+# shltool preview's redraw after a save. Builds what it needs in build/.
+#
+# The peer coder that the performance issues measured against is not part of the project; its
+# figures are quoted, and the goals are checked through the project's own baselines (see
+# bench/lzh_baseline.h): the plain decoder for decoding, the greedy packer for packing, each
+# converted to a peer figure with the ratio measured between the two at the commit that the
+# issue measured (PEER_OVER_GREEDY below).
 # Usage: bench/figures.sh   (takes a few minutes: the instruction counts run under valgrind)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default -DTEXTSHELL_BENCH=ON >/dev/null
-cmake --build --preset default --target bench_lzh bench_start bench_preview >/dev/null
+cmake --build --preset default --target bench_lzh bench_start bench_preview shltool demo >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-build/bench_lzh --benchmark_filter='^(Decode|DecodeBaseline|Pack|PackBaseline)/(licenses|pem-rebuild|true|png)$' \
-  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json \
-  >"$out/time.json" 2>/dev/null
-bench/count_instructions.sh decode:licenses decode:pem-rebuild pack:licenses pack:true pack:png >"$out/instructions.txt"
+kinds='licenses|bin|img|b64|demo'
+build/bench_lzh --benchmark_filter="^(Decode|DecodeBaseline|Pack|PackBaseline)/($kinds|pem-rebuild)\$" \
+  --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
+  --benchmark_report_aggregates_only=true --benchmark_format=json >"$out/time.json" 2>/dev/null
+bench/count_instructions.sh decode:licenses decode:bin decode:img decode:b64 decode:demo decode:pem-rebuild \
+  pack:licenses pack:bin pack:img pack:b64 pack:demo pack:true pack:png >"$out/instructions.txt"
 build/bench_lzh --sizes >"$out/sizes.txt"
 build/bench_start >"$out/start.txt"
 build/bench_preview >"$out/preview.txt"
+uptime >"$out/load.txt"
 
-python3 - "$out" <<'EOF'
-import json, sys
-out = sys.argv[1]
+python3 - "$out" "$PWD" <<'PYEOF'
+import json, os, shutil, statistics, subprocess, sys, tempfile
+out, root = sys.argv[1], sys.argv[2]
 times = {}
 for b in json.load(open(out + "/time.json"))["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        times[b["run_name"]] = b
+    if b.get("aggregate_name") in ("median", "min"):
+        times[(b["run_name"], b["aggregate_name"])] = b
 instructions = {}
 for line in open(out + "/instructions.txt").read().splitlines()[1:]:
     run, _, ours, base, _ = line.split()
@@ -35,33 +44,94 @@ sizes = [line.split() for line in open(out + "/sizes.txt").read().splitlines()[1
 start = dict(line.split() for line in open(out + "/start.txt").read().splitlines())
 preview = dict(line.split() for line in open(out + "/preview.txt").read().splitlines())
 
-def cpu(name):
-    return times[name]["cpu_time"]
+# The peer's figures as the issue quotes them (peer time / textshell time, in the same runs).
+PEER_DECODE = {"licenses": 2.35, "bin": 1.88, "img": 2.35, "b64": 1.96}
+PEER_PACK = {"licenses": 1.55, "bin": 1.46, "demo": 0.42}
+# Peer time / greedy-baseline time: the issue's peer/textshell ratio times the textshell /
+# greedy time measured here at the commit the issue measured (04637ea: greedy/textshell 0.661
+# on licenses, 1.045 on bin, 0.848 on the demo documents; minimum of 5 interleaved runs).
+PEER_OVER_GREEDY = {"licenses": 1.55 / 0.661, "bin": 1.46 / 1.045, "demo": 0.42 / 0.848}
+NAMES = {"licenses": "text", "bin": "ELF binaries", "img": "grey image", "b64": "base64", "demo": "demo documents"}
+
+def cpu(name, stat="min"):
+    return times[(name, stat)]["cpu_time"]
+
+def ratio(a, b):
+    return "%.2fx (median %.2fx)" % (cpu(a) / cpu(b), cpu(a, "median") / cpu(b, "median"))
 
 def row(figure, value, goal):
     print("| %s | %s | %s |" % (figure, value, goal))
 
 print("| Figure | Measured | Goal |")
 print("|---|---|---|")
-row("Decode, instructions per output byte, licence chunks (callgrind)",
-    "%.1f (baseline %.1f)" % instructions["decode:licenses"], "<= 30")
-row("Decode, instructions per output byte, pem-rebuild (callgrind)",
-    "%.1f (baseline %.1f)" % instructions["decode:pem-rebuild"], "-")
-for name in ("licenses", "pem-rebuild", "true", "png"):
-    goal = ">= 3x" if name in ("licenses", "pem-rebuild") else "-"
-    row("Decode time, %s: baseline / textshell" % name,
-        "%.2fx" % (cpu("DecodeBaseline/" + name) / cpu("Decode/" + name)), goal)
-packed = times["Pack/licenses"]["packed"]
-row("Packed size, 17 licence chunks (stream bytes)",
-    "%d (greedy baseline %d)" % (packed, times["PackBaseline/licenses"]["packed"]), "<= 375,000")
-for name in ("licenses", "true", "png"):
-    mib = times["Pack/" + name]["bytes_per_second"] / (1 << 20)
-    base = times["PackBaseline/" + name]["bytes_per_second"] / (1 << 20)
-    row("Pack speed, %s (MiB/s, CPU time)" % name, "%.1f (greedy baseline %.1f)" % (mib, base),
-        ">= 13.2 on the machine of the 15.4 figure" if name == "licenses" else "-")
-row("Pack, instructions per byte, licence chunks (callgrind)", "%.1f (greedy baseline %.1f)" % instructions["pack:licenses"], "-")
-row("Pack, instructions per byte, /bin/true (callgrind)", "%.1f (greedy baseline %.1f)" % instructions["pack:true"], "<= 313")
-row("Pack, instructions per byte, PNG (callgrind)", "%.1f (greedy baseline %.1f)" % instructions["pack:png"], "<= 249")
+for kind in ("licenses", "bin", "img", "b64", "demo", "pem-rebuild"):
+    row("Decode, instructions per output byte, %s (callgrind)" % NAMES.get(kind, kind),
+        "%.1f (baseline %.1f)" % instructions["decode:" + kind],
+        "<= 30 (peer 125.7)" if kind == "licenses" else "-")
+for kind in ("licenses", "bin", "img", "b64", "demo", "pem-rebuild"):
+    goal = ">= 3x" if kind == "licenses" else "faster than before"
+    peer = " (peer/textshell %.2fx before)" % PEER_DECODE[kind] if kind in PEER_DECODE else ""
+    row("Decode time, baseline / textshell, %s%s" % (NAMES.get(kind, kind), peer),
+        ratio("DecodeBaseline/" + kind, "Decode/" + kind), goal if kind != "pem-rebuild" else "-")
+for kind in ("licenses", "bin", "img", "b64", "demo"):
+    greedy = cpu("PackBaseline/" + kind) / cpu("Pack/" + kind)
+    value = "%.2fx greedy/textshell" % greedy
+    if kind in PEER_OVER_GREEDY:
+        value += "; as peer/textshell %.2fx (before %.2fx)" % (greedy * PEER_OVER_GREEDY[kind], PEER_PACK[kind])
+    row("Pack time, %s" % NAMES[kind], value, ">= 1.5x the peer" if kind in PEER_OVER_GREEDY else "-")
+for kind in ("licenses", "bin", "img", "b64", "demo", "true", "png"):
+    row("Pack, instructions per byte, %s (callgrind)" % NAMES.get(kind, kind),
+        "%.1f (greedy baseline %.1f)" % instructions["pack:" + kind], "-")
+packed = times[("Pack/licenses", "median")]["packed"]
+row("Packed size, 17 text chunks (stream bytes)",
+    "%d (greedy baseline %d)" % (packed, times[("PackBaseline/licenses", "median")]["packed"]), "<= 374,728")
+
+# shltool as a whole process: its start, and pack and unpack of the demo documents, beside a
+# plain C program that reads the same file (cat): CPU time of the process (user + system,
+# median of 21 runs, taken in turns) and instructions from exec to exit (callgrind).
+tool = os.path.join(root, "build/shltool")
+work = tempfile.mkdtemp()
+docs = ["INSTRUCT.SHL", "MENU.SHL", "ORDER.SHL", "PRODUCTS.SHL", "QUICK.SHL"]
+for d in docs:
+    shutil.copy(os.path.join(root, "demo/docs", d), os.path.join(work, "raw-" + d))
+    shutil.copy(os.path.join(root, "build/demo", d), os.path.join(work, d))
+runs = {"info": [[tool, "info", "MENU.SHL"]],
+        "unpack": [[tool, "unpack", d, "out"] for d in docs],
+        "pack": [[tool, "pack", "raw-" + d, "out.SHL"] for d in docs],
+        "cat": [["cat", "raw-" + d] for d in docs]}
+def cpu_ms(argv):
+    pid = os.fork()
+    if pid == 0:
+        os.chdir(work)
+        fd = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(fd, 1)
+        os.dup2(fd, 2)
+        os.execvp(argv[0], argv)
+    _, status, usage = os.wait4(pid, 0)
+    if status != 0:
+        raise SystemExit("%s failed" % " ".join(argv))
+    return (usage.ru_utime + usage.ru_stime) * 1000.0
+samples = {k: [] for k in runs}
+for _ in range(21):
+    for k, argvs in runs.items():
+        samples[k].append(sum(cpu_ms(a) for a in argvs) / len(argvs))
+def instructions_of(argv):
+    r = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv, cwd=work,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
+    for line in r.stderr.splitlines():
+        if "Collected" in line:
+            return int(line.split()[-1])
+    return 0
+cat_ms = statistics.median(samples["cat"])
+for k, what in (("info", "shltool info, one file (start)"), ("unpack", "shltool unpack, a demo document"),
+                ("pack", "shltool pack, a demo document")):
+    inst = statistics.mean(instructions_of(a) for a in runs[k])
+    row("Whole process, %s: CPU ms (median); instructions" % what,
+        "%.2f (cat of the same file %.2f); %.0f k" % (statistics.median(samples[k]), cat_ms, inst / 1000),
+        "no slower than the peer per file (peer 2.7 ms where shltool took 6.5 ms, 3.43 M instructions)")
+row("Whole process, cat of a demo document: instructions", "%.0f k" % (statistics.mean(instructions_of(a) for a in runs["cat"]) / 1000), "-")
+shutil.rmtree(work)
+
 row("START to the first menu, CPU (ms, median of 5)", start["start_cpu_ms"], "<= 5")
 row("Peak RSS at the menu (MB)", "%.1f" % (int(start["peak_rss_kb"]) / 1000.0), "<= 6")
 row("Bytes for the first menu (16 colours)", start["menu_bytes"], "<= 3,500")
@@ -73,5 +143,7 @@ row("shltool preview, a saved file to the new frame (ms, median / slowest of 20)
 print()
 print("Packed sizes (bytes of stream; the greedy baseline beside):")
 for name, size, ours, greedy in sizes:
-    print("  %-16s %6s -> %6s (greedy %s)" % (name, size, ours, greedy))
-EOF
+    print("  %-16s %7s -> %7s (greedy %s)" % (name, size, ours, greedy))
+print()
+print("Load while measuring:", open(out + "/load.txt").read().strip())
+PYEOF

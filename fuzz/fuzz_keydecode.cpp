@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeyDecoder decoder{};
     decoder.linuxConsole = (data[0] & 16) != 0;
     decoder.stKeys = (data[0] & 32) != 0;
+    decoder.altKnown = (data[0] & 64) != 0;
     std::vector<uint8_t> keys;
     for (size_t i = 1; i < size; ++i) {
         KeyDecodeByte(decoder, data[i], keys);

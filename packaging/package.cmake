@@ -16,11 +16,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # The libraries the programs link, as dpkg-shlibdeps finds them, and beside them those loaded
-# at run time that no program links: the print service's library, opened when printing first
-# needs it.
+# at run time that no program links: libpng and FreeType, opened by shltool render --png, and
+# the print service's library, opened when printing first needs it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16, libfreetype6")
 if(TEXTSHELL_PRINT_SERVICE)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcups2")
 endif()
 # shltool render --png reads the VGA glyphs of fonts-pc when it runs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-pc")

@@ -441,7 +441,7 @@ TEST(KeyDecodeTerminals, EveryNamedKeyAsEachTerminalSendsIt) {
 }
 
 // Decodes bytes that arrive in one read, with one of the caller's settings of the decoder
-// (linuxConsole, stKeys) on or off; a whole key leaves nothing to wait for.
+// (linuxConsole, stKeys, altKnown) on or off; a whole key leaves nothing to wait for.
 Keys DecodeWithSetting(const char* bytes, bool KeyDecoder::*setting, bool on) {
     KeyDecoder d{};
     d.*setting = on;
@@ -503,17 +503,43 @@ TEST(KeyDecodeTerminals, StFormsOnlyFromSt) {
     }
 }
 
+TEST(KeyDecodeTerminals, LatinOneAltOnlyWhereAltMayComeThatWay) {
+    // Where Alt may arrive with the eighth bit set, U+00A0..U+00FF alone is Alt with the key
+    // 0x80 lower; where the caller knows Alt always comes as Esc (the web page), it is the
+    // character typed, the PC's byte where the PC has it.
+    struct Case {
+        const char* bytes;
+        Keys altUnknown;
+        Keys altKnown;
+    };
+    const Case cases[] = {
+        {"\xc3\xae", X(49), {0x8C}},  // î: Alt+N, or the PC's î
+        {"\xc3\xa9", X(23), {0x82}},  // é: Alt+I, or the PC's é
+        {"\xc2\xb1", X(120), {0xF1}}, // ±: Alt+1, or the PC's ±
+        {"\xc2\xae", {}, {}},         // ®: no PC Alt code, and no PC character
+        {"\xce\xb1", {0xE0}, {0xE0}}, // α is outside the range: always the PC's α
+    };
+    for (const Case& c : cases) {
+        for (bool known : {false, true}) {
+            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::altKnown, known), known ? c.altKnown : c.altUnknown)
+                << c.bytes << (known ? " Alt known" : "");
+        }
+    }
+}
+
 TEST(KeyDecodeTerminals, AResetKeepsTheSettings) {
     for (bool on : {false, true}) {
         KeyDecoder d{};
         d.stKeys = on;
         d.linuxConsole = !on;
+        d.altKnown = on;
         Keys keys;
         KeyDecodeByte(d, 0x1b, keys);
         KeyDecodeReset(d);
         EXPECT_FALSE(KeyDecodeWaiting(d));
         EXPECT_EQ(d.stKeys, on);
         EXPECT_EQ(d.linuxConsole, !on);
+        EXPECT_EQ(d.altKnown, on);
     }
 }
 

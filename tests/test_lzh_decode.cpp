@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
+#include <vector>
 
 #include "lzh_support.h"
 #include "machine/console.h"
@@ -172,6 +174,45 @@ TEST_F(LzhDecode, RejectedKinds) {
     sink.far = out.data();
     EXPECT_EQ(LzhExpand(&source, &sink, 10, 0, PTR_IN_HANDLE | PTR_OUT_FAR), 10u);
     EXPECT_EQ(LzhExpand(&source, &sink, 0, 100, PTR_IN_HANDLE | PTR_OUT_REJECT1), 0u);
+}
+
+// Each decode keeps its tables to itself: decodes of different streams on several threads at
+// once, through the far-memory and the byte-at-a-time readers, each give their own bytes.
+TEST(LzhDecodeSideBySide, DecodesOnSeveralThreadsAtOnce) {
+    const auto& vectors = ReferenceVectors();
+    constexpr int THREADS = 4, ROUNDS = 3;
+    std::vector<std::vector<std::string>> digests(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < ROUNDS; ++round) {
+                // Each thread starts at another stream, so that different trees grow at once.
+                const ReferenceVector& v = vectors[static_cast<size_t>(t + round) % vectors.size()];
+                std::string stream = StreamOf(v.container);
+                std::vector<uint8_t> in(stream.begin(), stream.end()), out(v.expandedSize);
+                PtrSlot source, sink;
+                source.far = in.data();
+                sink.far = out.data();
+                // Far memory in even threads; odd ones read and write byte by byte.
+                std::FILE* file = nullptr;
+                uint16_t kinds = PTR_IN_FAR | PTR_OUT_FAR;
+                if (t % 2 == 1) {
+                    file = fmemopen(in.data(), in.size(), "rb");
+                    source.stream = file;
+                    kinds = PTR_IN_STREAM | PTR_OUT_FAR;
+                }
+                LzhExpand(&source, &sink, v.expandedSize, v.packedSize, kinds);
+                if (file != nullptr) std::fclose(file);
+                digests[static_cast<size_t>(t)].push_back(Sha256Hex(std::string(out.begin(), out.end())));
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < THREADS; ++t)
+        for (int round = 0; round < ROUNDS; ++round)
+            EXPECT_EQ(digests[static_cast<size_t>(t)][static_cast<size_t>(round)],
+                      vectors[static_cast<size_t>(t + round) % vectors.size()].sha256)
+                << "thread " << t << " round " << round;
 }
 
 // The decoder's refill and the packer's match length read eight bytes as one number, the

@@ -364,6 +364,32 @@ TEST_F(RenderTest, ShowsAScreenFileAlone) {
     EXPECT_EQ(shortFile.out, "");
 }
 
+// libpng and FreeType are loaded only when a PNG is made: every other command starts without
+// them (the dynamic loader names each library it starts under LD_DEBUG=libs).
+TEST_F(RenderTest, OnlyPngOutputLoadsTheImageLibraries) {
+    WriteFile("BG.SHL", GlyphBackground());
+    WriteFile("PAGE.SHL", "Text\r\n^EP\r\n");
+    struct Case {
+        const char* args;
+        bool loads;
+    } const cases[] = {
+        {"info PAGE.SHL", false},
+        {"pack PAGE.SHL PACKED.SHL", false},
+        {"unpack PACKED.SHL BACK.SHL", false},
+        {"render PAGE.SHL --background BG.SHL --ansi", false},
+        {"render PAGE.SHL --background BG.SHL --html page.html", false},
+        {"render PAGE.SHL --background BG.SHL --png page.png", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ToolRun run = Shltool(c.args, "LD_DEBUG=libs");
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_NE(run.err.find("calling init"), std::string::npos) << "the dynamic loader said nothing";
+        EXPECT_EQ(run.err.find("libpng") != std::string::npos, c.loads);
+        EXPECT_EQ(run.err.find("libfreetype") != std::string::npos, c.loads);
+    }
+}
+
 TEST_F(RenderTest, AllPagesAtOnce) {
     WriteRichSet();
     fs::create_directory("out");

@@ -373,7 +373,7 @@ void Utf8(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
     if (--d.utf8Left > 0) return;
     d.state = KD_GROUND;
     if (d.alt) return;  // Alt with a character has no PC code
-    if (d.codePoint >= LATIN1_ALT_FIRST && d.codePoint <= LATIN1_ALT_LAST) {
+    if (!d.altKnown && d.codePoint >= LATIN1_ALT_FIRST && d.codePoint <= LATIN1_ALT_LAST) {
         // A key with Alt that came with its eighth bit set: xterm's default for Alt, which
         // reaches a program inside tmux or screen as a Latin-1 character (Alt+n as U+00EE),
         // since the request for an Esc prefix goes to the multiplexer, not to xterm. The
@@ -512,9 +512,11 @@ void StringEscape(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
 void KeyDecodeReset(KeyDecoder& decoder) {
     const bool linuxConsole = decoder.linuxConsole;
     const bool stKeys = decoder.stKeys;
+    const bool altKnown = decoder.altKnown;
     decoder = KeyDecoder{};
     decoder.linuxConsole = linuxConsole;
     decoder.stKeys = stKeys;
+    decoder.altKnown = altKnown;
 }
 
 void KeyDecodeByte(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {

@@ -8,7 +8,7 @@
 // parameter, in normal and in application cursor-key and keypad modes. Esc followed at once
 // by a key that starts no sequence is that key with Alt: the PC's Alt code where it has one,
 // nothing where it has none; so is a character U+00A0..U+00FF, the form xterm's Alt takes by
-// default (the key's code plus 0x80). What a terminal sends that is not a key (mouse
+// default (the key's code plus 0x80), unless the caller says that Alt always comes as Esc. What a terminal sends that is not a key (mouse
 // reports, focus events, paste markers, replies to queries, OSC, DCS, APC, PM and SOS
 // strings) is read to its end and dropped, as is anything else the decoder does not know;
 // it never emits a 0 without its scan code.
@@ -45,10 +45,12 @@ struct KeyDecoder {
     int utf8Left;                 ///< UTF-8 continuation bytes still expected
     bool linuxConsole;            ///< set by the caller: the input comes from the Linux console
     bool stKeys;                  ///< set by the caller: the input comes from st (see KeyDecodeByte)
+    bool altKnown;                ///< set by the caller: Alt always comes as an Esc prefix (the
+                                  ///< web page knows it), so U+00A0..U+00FF is the character itself
 };
 
 /// Puts the decoder back to idle, forgetting any partial sequence (the caller's settings,
-/// linuxConsole and stKeys, are kept).
+/// linuxConsole, stKeys and altKnown, are kept).
 void KeyDecodeReset(KeyDecoder& decoder);
 
 /// Takes one byte from the terminal and appends the PC key bytes it completes (often none).

@@ -19,6 +19,7 @@ constexpr uint8_t LZH_FILL = 0x20;           ///< byte in every window position 
 /// Expands an LZH stream: reads at most packedSize bytes from the source (zero bits after
 /// them) and delivers expandedSize bytes to the sink, both reached as kinds says and advanced
 /// in place. A copy that would run past expandedSize is cut there. Returns the bytes
-/// delivered: expandedSize, or 0 when it is 0. Not re-entrant: the tables are process-wide.
+/// delivered: expandedSize, or 0 when it is 0. Every call starts from the initial window and
+/// tree and keeps its tables to itself, so decodes may run side by side.
 uint32_t LzhExpand(PtrSlot* source, PtrSlot* sink, uint32_t expandedSize, uint32_t packedSize,
                    uint16_t kinds);

@@ -1,13 +1,15 @@
-// The LZH decoder. Its tables live in fixed, process-wide memory; nothing is allocated.
+// The LZH decoder. Each decode owns its tables (an LzhDecoder on LzhExpand's stack, of fixed
+// size): nothing is allocated, and nothing is kept from one decode to the next.
 //
 // The source and the sink keep the one-byte-at-a-time meaning of ReadSourceByte and WritePtr,
-// but the kinds are looked at once per decode. A far-memory source (what BLoad uses) is read
-// up to 64 bits at a time and decoded through a prefix table (below); every other source goes
-// through ReadSourceByte byte by byte and walks the tree bit by bit, in the order the bit
-// reader asks for them. A far-memory sink is written directly, any other through WritePtr.
+// but the kinds are looked at once per decode. From far memory into far memory (what BLoad
+// does) the stream is read up to 64 bits at a time, decoded through a prefix table (below) and
+// written straight into the output; every other pairing goes through ReadSourceByte byte by
+// byte, walks the tree bit by bit in the order the bit reader asks for them, and writes through
+// the window, to far memory directly or through WritePtr.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <utility>
 
 #include "resource/lzh.h"
 #include "resource/lzh_byte_order.h"
@@ -22,13 +24,37 @@ static_assert(offsetBits[0] == 3 && offsetBits[79] == 4 && offsetBits[143] == 5 
 
 namespace {
 
-LzhTree tree;                   // the code tree, shared by every decode
-uint8_t window[LZH_WINDOW];     // the most recent output
+// The prefix table: for every value of the next LZH_PREFIX_BITS bits of the stream, the slot
+// that a walk from the root reaches with them and how many of them it takes (fewer where it
+// meets a leaf first). A symbol whose code is that short is found with one look-up; a longer
+// one goes on bit by bit from the slot reached.
+//
+// The table depends only on the child links of the slots that its walks read: the slots less
+// than LZH_PREFIX_BITS deep. An update's move trades the contents of two slots; the table
+// changes only when one of them is that shallow, and then only below that slot, so only the
+// entries under its code are walked again, right after the move. Most moves trade light, deep
+// nodes, and the table is left alone.
+constexpr unsigned LZH_PREFIX_BITS = 5;
+
+struct PrefixTable {
+    uint16_t slot[1u << LZH_PREFIX_BITS];   // the slot reached
+    uint8_t bits[1u << LZH_PREFIX_BITS];    // the bits taken to reach it
+    uint8_t code[LZH_NODES];                 // the bits that lead to each shallow slot
+    uint8_t depth[LZH_NODES];                // each slot's depth where it is shallow, else
+                                             // LZH_PREFIX_BITS
+};
+
+// Everything a decode works on, from its first bit to its last.
+struct LzhDecoder {
+    LzhTree tree;                  // the code tree
+    uint8_t window[LZH_WINDOW];    // the most recent output, for a sink reached a byte at a time
+    PrefixTable prefix;            // for a far-memory source into a far-memory sink
+};
 
 // Every decode starts with the whole window filled: positions 4066-4095 too, which a sound
-// stream writes before it reads them. A damaged stream that reads them early then gets the
-// same bytes whatever was decoded before, instead of the previous load's leftovers.
-void LzhStartWindow() { std::memset(window, LZH_FILL, LZH_WINDOW); }
+// stream writes before it reads them. A damaged stream that reads them early then gets
+// spaces there, as in any other decode.
+void LzhStartWindow(LzhDecoder& d) { std::memset(d.window, LZH_FILL, LZH_WINDOW); }
 
 // The plain bit reader: a 16-bit buffer with the next bit on top, refilled one byte at
 // a time through ReadSourceByte whenever 8 bits or fewer are left. Zero bytes stand in for
@@ -67,11 +93,11 @@ struct CallBits {
     }
 };
 
-unsigned LzhReadSymbol(CallBits& bits) {
-    unsigned c = tree.child[LZH_ROOT];
-    while (c < LZH_NODES) c = tree.child[c + bits.NextBit()];
+unsigned LzhReadSymbol(LzhDecoder& d, CallBits& bits) {
+    unsigned c = d.tree.child[LZH_ROOT];
+    while (c < LZH_NODES) c = d.tree.child[c + bits.NextBit()];
     unsigned symbol = c - LZH_NODES;
-    LzhUpdateTree(tree, symbol);
+    LzhUpdateTree(d.tree, symbol);
     return symbol;
 }
 
@@ -116,90 +142,120 @@ struct FarBits {
     }
 };
 
-// The prefix table: for every value of the next LZH_PREFIX_BITS bits of the stream, the slot
-// that a walk from the root reaches with them and how many of them it takes (fewer where it
-// meets a leaf first). A symbol whose code is that short is found with one look-up; a longer
-// one goes on bit by bit from the slot reached.
-//
-// The table depends only on the child links of the slots that its walks read: the slots less
-// than LZH_PREFIX_BITS deep. An update's move trades the contents of two slots; the table
-// changes only when one of them is that shallow, and then only below that slot, so only the
-// entries under its code are walked again, once the update is done. Most moves trade light,
-// deep nodes, and the table is left alone.
-constexpr unsigned LZH_PREFIX_BITS = 5;
+void PrefixEntry(LzhDecoder& d, unsigned index, size_t slot, unsigned bits) {
+    d.prefix.slot[index] = static_cast<uint16_t>(slot);
+    d.prefix.bits[index] = static_cast<uint8_t>(bits);
+}
 
-struct PrefixTable {
-    uint16_t entry[1u << LZH_PREFIX_BITS];  // slot reached | bits taken << 10
-    uint8_t code[LZH_NODES];                 // the bits that lead to each shallow slot
-};
-PrefixTable prefix;
-
-constexpr uint16_t PrefixEntry(size_t slot, unsigned bits) { return static_cast<uint16_t>(slot | bits << 10); }
+// Marks slot, which lies LZH_PREFIX_BITS deep, and the slots below it deep: a trade may have
+// moved slots that were shallow down to there. Those form the top of the subtree that moved,
+// so the walk ends at the first slot that is marked deep already.
+void PrefixMarkDeep(LzhDecoder& d, size_t slot) {
+    if (d.prefix.depth[slot] == LZH_PREFIX_BITS) return;
+    d.prefix.depth[slot] = LZH_PREFIX_BITS;
+    size_t c = d.tree.child[slot];
+    if (c >= LZH_NODES) return;
+    PrefixMarkDeep(d, c);
+    PrefixMarkDeep(d, c + 1);
+}
 
 // Writes the entries under slot, which lies depth levels deep (less than LZH_PREFIX_BITS) and
-// is reached by code, and the codes of the shallow slots below it.
-void PrefixFill(size_t slot, unsigned depth, unsigned code) {
+// is reached by code, and the codes and depths of the slots below it.
+void PrefixFill(LzhDecoder& d, size_t slot, unsigned depth, unsigned code) {
     if (depth == LZH_PREFIX_BITS) {
-        prefix.entry[code] = PrefixEntry(slot, depth);
+        PrefixEntry(d, code, slot, depth);
+        PrefixMarkDeep(d, slot);
         return;
     }
-    prefix.code[slot] = static_cast<uint8_t>(code);
-    size_t c = tree.child[slot];
+    d.prefix.code[slot] = static_cast<uint8_t>(code);
+    d.prefix.depth[slot] = static_cast<uint8_t>(depth);
+    size_t c = d.tree.child[slot];
     if (c >= LZH_NODES) {
         unsigned first = code << (LZH_PREFIX_BITS - depth);
         unsigned n = 1u << (LZH_PREFIX_BITS - depth);
-        for (unsigned i = 0; i < n; ++i) prefix.entry[first + i] = PrefixEntry(slot, depth);
+        for (unsigned i = 0; i < n; ++i) PrefixEntry(d, first + i, slot, depth);
         return;
     }
-    PrefixFill(c, depth + 1, code << 1);
-    PrefixFill(c + 1, depth + 1, code << 1 | 1);
+    PrefixFill(d, c, depth + 1, code << 1);
+    PrefixFill(d, c + 1, depth + 1, code << 1 | 1);
 }
 
-void PrefixBuild() { PrefixFill(LZH_ROOT, 0, 0); }
-
-// Walks the entries again under the shallow slots that an update traded. The shallower first:
-// a slot's code changes only when a slot above it trades, and that one's walk sets it anew.
-__attribute__((noinline)) void PrefixRepair(LzhShallowTrades& traded) {
-    uint16_t* slots = traded.slot;
-    // Mostly one trade, two slots: an insertion sort is the quickest.
-    for (unsigned i = 1; i < traded.count; ++i)
-        for (unsigned j = i; j > 0 && tree.depth[slots[j]] < tree.depth[slots[j - 1]]; --j) std::swap(slots[j], slots[j - 1]);
-    for (unsigned i = 0; i < traded.count; ++i)
-        if (tree.depth[slots[i]] < LZH_PREFIX_BITS) PrefixFill(slots[i], tree.depth[slots[i]], prefix.code[slots[i]]);
-    traded.count = 0;
+void PrefixBuild(LzhDecoder& d) {
+    std::memset(d.prefix.depth, LZH_PREFIX_BITS, sizeof d.prefix.depth);
+    PrefixFill(d, LZH_ROOT, 0, 0);
 }
 
-LzhShallowTrades shallowTrades;  // the trades of the update under way
+// The update's move, keeping the prefix table. Of the two slots that trade, neither holds an
+// ancestor of the other (an ancestor outweighs its descendants), and the slots above them keep
+// their links, so each one's code and depth still stand: walking the entries again under
+// whichever of the two is shallow makes the table right again. A trade of two deep slots
+// changes nothing in it: what moves lies deeper still.
+//
+// Split in three so that the common move, to the next slot and deep, is a leaf function that
+// saves no registers.
+__attribute__((noinline)) size_t PrefixRepair(LzhDecoder& d, size_t c, size_t l) {
+    if (d.prefix.depth[c] < LZH_PREFIX_BITS) PrefixFill(d, c, d.prefix.depth[c], d.prefix.code[c]);
+    if (d.prefix.depth[l] < LZH_PREFIX_BITS) PrefixFill(d, l, d.prefix.depth[l], d.prefix.code[l]);
+    return l;
+}
+
+__attribute__((always_inline)) inline size_t DecoderTrade(LzhDecoder& d, size_t c, size_t l, unsigned w) {
+    LzhTrade(d.tree, c, l, w);
+    if (__builtin_expect(std::min(d.prefix.depth[c], d.prefix.depth[l]) < LZH_PREFIX_BITS, 0)) return PrefixRepair(d, c, l);
+    return l;
+}
+
+__attribute__((noinline)) size_t DecoderMoveFar(LzhDecoder& d, size_t c, unsigned w) {
+    return DecoderTrade(d, c, LzhLastOfWeightFar(d.tree, c, w), w);
+}
+
+__attribute__((noinline)) size_t DecoderMoveUp(LzhDecoder& d, size_t c) {
+    unsigned w = d.tree.weight[c];
+    if (d.tree.weight[c + 2] <= w) return DecoderMoveFar(d, c, w);
+    return DecoderTrade(d, c, c + 1, w);
+}
 
 // An offset takes at most 8 + 6 bits.
 constexpr unsigned LZH_LONGEST_OFFSET = 14;
 
 // The symbol whose code starts at the top of the buffer, and the tree's update for it. One
-// refill here covers the symbol and the offset that may follow it.
-__attribute__((always_inline)) inline unsigned LzhReadSymbol(FarBits& bits) {
+// refill here covers the symbol and the offset that may follow it. The caller has made sure
+// that the tree is not due for its rebuild (see DecodeToFar).
+__attribute__((always_inline)) inline unsigned LzhReadSymbolNoRebuild(LzhDecoder& d, FarBits& bits) {
+    LzhTree& tree = d.tree;
     if (bits.count < LZH_LONGEST_CODE + LZH_LONGEST_OFFSET) bits.Refill();
-    unsigned e = prefix.entry[bits.buffer >> (64 - LZH_PREFIX_BITS)];
-    size_t slot = e & 0x3FF;
-    unsigned depth = e >> 10;
-    bits.buffer <<= depth;
-    bits.count -= depth;
+    const size_t index = bits.buffer >> (64 - LZH_PREFIX_BITS);
+    size_t slot = d.prefix.slot[index];
+    unsigned taken = d.prefix.bits[index];
+    bits.buffer <<= taken;
+    bits.count -= taken;
     unsigned c = tree.child[slot];
     while (c < LZH_NODES) {  // a code longer than the table's bits
         slot = c + static_cast<size_t>(bits.buffer >> 63);
         bits.buffer <<= 1;
         --bits.count;
-        ++depth;
         c = tree.child[slot];
     }
-    unsigned symbol = c - LZH_NODES;
-    if (__builtin_expect(tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT, 0)) {
-        LzhRebuildTree(tree);
-        PrefixBuild();
-        slot = tree.parent[LZH_NODES + symbol];
-        depth = tree.depth[slot];
+    LzhCountPath(tree, slot, [&d](size_t moved) { return DecoderMoveUp(d, moved); });
+    return c - LZH_NODES;
+}
+
+// The same with the rebuild when it is due: the symbol is read with the tree as it stands,
+// and the tree is rebuilt before it is counted.
+unsigned LzhReadSymbol(LzhDecoder& d, FarBits& bits) {
+    if (d.tree.weight[LZH_ROOT] != LZH_WEIGHT_LIMIT) return LzhReadSymbolNoRebuild(d, bits);
+    LzhTree& tree = d.tree;
+    if (bits.count < LZH_LONGEST_CODE + LZH_LONGEST_OFFSET) bits.Refill();
+    unsigned c = tree.child[LZH_ROOT];
+    while (c < LZH_NODES) {
+        c = tree.child[c + static_cast<size_t>(bits.buffer >> 63)];
+        bits.buffer <<= 1;
+        --bits.count;
     }
-    LzhCountPath(tree, slot, depth, &shallowTrades);
-    if (__builtin_expect(shallowTrades.count != 0, 0)) PrefixRepair(shallowTrades);
+    unsigned symbol = c - LZH_NODES;
+    LzhRebuildTree(tree);
+    PrefixBuild(d);
+    LzhCountPath(tree, tree.parent[LZH_NODES + symbol], [&d](size_t moved) { return DecoderMoveUp(d, moved); });
     return symbol;
 }
 
@@ -212,29 +268,28 @@ inline unsigned LzhReadOffset(FarBits& bits) {
     return offsetHigh[i] * 64u + (code & 63u);
 }
 
-void StartTree(CallBits&) { LzhInitTree(tree); }
-void StartTree(FarBits&) {
-    LzhInitTree(tree);
-    PrefixBuild();
-    shallowTrades.below = LZH_PREFIX_BITS;
-    shallowTrades.count = 0;
-}
-
 struct CallSink {
     PtrSlot* sink;   // the caller's sink slot
     uint16_t kinds;  // the PtrKinds word
     void Put(uint8_t b) { WritePtr(sink, b, kinds); }
 };
 
-template <class Bits, class Sink>
-uint32_t Decode(Bits& bits, Sink& out, uint32_t expandedSize) {
-    StartTree(bits);
-    LzhStartWindow();
+struct FarSink {
+    PtrSlot* sink;  // the caller's sink slot, advanced with each byte
+    void Put(uint8_t b) { *sink->far++ = b; }
+};
+
+// The decode as the plain reader needs it: a byte at a time, through the window.
+template <class Sink>
+uint32_t Decode(LzhDecoder& d, CallBits& bits, Sink& out, uint32_t expandedSize) {
+    LzhInitTree(d.tree);
+    LzhStartWindow(d);
+    uint8_t* const window = d.window;
     unsigned writePos = LZH_START_POS;
     uint32_t produced = 0;
     // The end is tested between items only, never inside a copy.
     while (produced < expandedSize) {
-        unsigned s = LzhReadSymbol(bits);
+        unsigned s = LzhReadSymbol(d, bits);
         if (s < 256) {
             auto b = static_cast<uint8_t>(s);
             out.Put(b);
@@ -261,75 +316,71 @@ uint32_t Decode(Bits& bits, Sink& out, uint32_t expandedSize) {
     return produced;
 }
 
-// Decode into far memory. For the first 4096 bytes the copies come from the window, as in
-// every decode; after that every copy lies within the output already written, so copies are taken from
-// there and the window is no longer kept (the next decode starts it afresh).
-template <class Bits>
-uint32_t DecodeToFar(Bits& bits, uint8_t* out, uint32_t expandedSize) {
-    StartTree(bits);
-    LzhStartWindow();
-    unsigned writePos = LZH_START_POS;
-    uint32_t produced = 0;
-    uint32_t windowed = expandedSize < LZH_WINDOW ? expandedSize : LZH_WINDOW;
-    while (produced < windowed) {
-        unsigned s = LzhReadSymbol(bits);
-        if (s < 256) {
-            out[produced++] = window[writePos] = static_cast<uint8_t>(s);
-            writePos = (writePos + 1) & (LZH_WINDOW - 1);
-            continue;
-        }
-        unsigned from = writePos - LzhReadOffset(bits) - 1;
-        uint32_t n = s - (256 - LZH_MIN_COPY);
-        if (n > expandedSize - produced) n = expandedSize - produced;  // see Decode
-        for (; n > 0; --n) {
-            out[produced++] = window[writePos] = window[from++ & (LZH_WINDOW - 1)];
-            writePos = (writePos + 1) & (LZH_WINDOW - 1);
-        }
-    }
-    if (produced == expandedSize) return produced;
+// A copy of n bytes from distance bytes back, to the output at to, byte by byte. What lies
+// before the output's start is window the decode has not written: spaces. (The window keeps
+// the 4096 bytes before the next one, so a copy that reaches before the output's first byte
+// reads a position that no output byte has been stored to yet.)
+void CopyByteByByte(uint8_t* out, size_t at, size_t distance, size_t n) {
+    for (size_t end = at + n; at < end; ++at) out[at] = at >= distance ? out[at - distance] : LZH_FILL;
+}
 
-    uint8_t* to = out + produced;
+// Decode into far memory, straight into the output: every copy reads the output written so
+// far, or the spaces before it, so no window is kept.
+//
+// Most items take the fast loop, which tests one thing per item: that the next item cannot
+// reach the end of the block or the tree's rebuild. A copy there writes 32 bytes whatever its
+// length (the bytes past the copy are overwritten by the next items), and the rebuild comes
+// at the start of the update of the symbol that finds the root at LZH_WEIGHT_LIMIT, which
+// grows by one with each symbol: every item gives one byte at least, so a run of items that
+// stops that many bytes short of where it started plus the symbols left meets no rebuild.
+// The items near the end and the one that rebuilds are decoded one at a time, with every check.
+uint32_t DecodeToFar(LzhDecoder& d, FarBits& bits, uint8_t* out, uint32_t expandedSize) {
+    LzhInitTree(d.tree);
+    PrefixBuild(d);
+    uint8_t* to = out;
     uint8_t* const end = out + expandedSize;
-    // Up to here a copy may write 32 bytes whatever its length: the bytes past the copy are
-    // overwritten by the next items, and the block's end is never passed.
-    const uint8_t* const roomy = expandedSize >= 2 * 16 ? end - 2 * 16 : out;
+    constexpr size_t ROOM = 32;  // what a copy in the fast loop may write
+    const size_t roomy = expandedSize > ROOM ? expandedSize - ROOM : 0;
     while (to < end) {
-        unsigned s = LzhReadSymbol(bits);
+        size_t symbolsLeft = LZH_WEIGHT_LIMIT - d.tree.weight[LZH_ROOT];  // before the rebuild
+        size_t stop = std::min(roomy, static_cast<size_t>(to - out) + symbolsLeft);
+        uint8_t* const limit = out + stop;
+        while (to < limit) {
+            unsigned s = LzhReadSymbolNoRebuild(d, bits);
+            if (s < 256) {
+                *to++ = static_cast<uint8_t>(s);
+                continue;
+            }
+            size_t distance = LzhReadOffset(bits) + 1;
+            size_t n = s - (256 - LZH_MIN_COPY);
+            const size_t at = static_cast<size_t>(to - out);
+            if (distance >= 16 && distance <= at) {
+                // Two groups of 16: each reads only bytes stored before it, since the copy's
+                // source starts 16 bytes or more before its first byte.
+                std::memcpy(to, to - distance, 16);
+                std::memcpy(to + 16, to - distance + 16, 16);
+            } else if (distance == 1 && at != 0) {
+                std::memset(to, to[-1], n);
+            } else {
+                CopyByteByByte(out, at, distance, n);
+            }
+            to += n;
+        }
+        if (to >= end) break;
+        unsigned s = LzhReadSymbol(d, bits);
         if (s < 256) {
             *to++ = static_cast<uint8_t>(s);
             continue;
         }
         size_t distance = LzhReadOffset(bits) + 1;
         size_t n = s - (256 - LZH_MIN_COPY);
-        const uint8_t* from = to - distance;
-        if (to <= roomy && distance >= 16) {
-            // Two groups of 16: each reads only bytes stored before it, since the copy's
-            // source starts 16 bytes or more before its first byte.
-            std::memcpy(to, from, 16);
-            std::memcpy(to + 16, from + 16, 16);
-            to += n;
-            continue;
-        }
-        if (n > static_cast<size_t>(end - to)) n = static_cast<size_t>(end - to);  // see Decode
-        if (distance == 1) {
-            std::memset(to, *from, n);
-        } else {
-            for (size_t k = 0; k < n; ++k) to[k] = from[k];
-        }
+        // Only a damaged stream copies past the end: the copy is cut there, so that nothing
+        // is ever written past the output block.
+        if (n > static_cast<size_t>(end - to)) n = static_cast<size_t>(end - to);
+        CopyByteByByte(out, static_cast<size_t>(to - out), distance, n);
         to += n;
     }
     return expandedSize;
-}
-
-template <class Bits>
-uint32_t DecodeTo(Bits& bits, PtrSlot* sink, uint32_t expandedSize, uint16_t kinds) {
-    if ((kinds & PTR_OUT_MASK) == PTR_OUT_FAR) {
-        uint32_t produced = DecodeToFar(bits, sink->far, expandedSize);
-        sink->far += produced;
-        return produced;
-    }
-    CallSink out{sink, kinds};
-    return Decode(bits, out, expandedSize);
 }
 
 }  // namespace
@@ -337,12 +388,29 @@ uint32_t DecodeTo(Bits& bits, PtrSlot* sink, uint32_t expandedSize, uint16_t kin
 uint32_t LzhExpand(PtrSlot* source, PtrSlot* sink, uint32_t expandedSize, uint32_t packedSize,
                    uint16_t kinds) {
     if (expandedSize == 0) return 0;
+    LzhDecoder d;  // set up by the decode's start, as far as it is read
+    const bool farSink = (kinds & PTR_OUT_MASK) == PTR_OUT_FAR;
     if ((kinds & PTR_IN_MASK) == PTR_IN_FAR) {
         FarBits bits{source->far, packedSize, 0, 0, 0};
-        uint32_t produced = DecodeTo(bits, sink, expandedSize, kinds);
+        uint32_t produced = 0;
+        if (farSink) {
+            produced = DecodeToFar(d, bits, sink->far, expandedSize);
+            sink->far += produced;
+        } else {
+            // Rare: the plain way, reading the same bits from memory.
+            CallBits plain{source, kinds, packedSize, 0, 0};
+            CallSink out{sink, kinds};
+            produced = Decode(d, plain, out, expandedSize);
+            return produced;
+        }
         source->far += bits.BytesTaken();
         return produced;
     }
     CallBits bits{source, kinds, packedSize, 0, 0};
-    return DecodeTo(bits, sink, expandedSize, kinds);
+    if (farSink) {
+        FarSink out{sink};
+        return Decode(d, bits, out, expandedSize);
+    }
+    CallSink out{sink, kinds};
+    return Decode(d, bits, out, expandedSize);
 }

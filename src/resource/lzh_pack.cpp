@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "resource/container.h"
 #include "resource/lzh_byte_order.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr uint32_t LEAD = LZH_MAX_COPY;  // initial spaces placed before the input
-constexpr uint32_t HASH_BITS = 15;
+constexpr unsigned HASH_BITS = 15;  // the most; a short input gets a table of its size
 // Candidates looked at per position, nearest first. Text finds its best matches early in a
 // chain; input that does not repeat much (machine code, tables) has long chains of candidates
 // that share four bytes and little more, and the limit bounds the time spent on them.
@@ -44,22 +45,32 @@ struct MatchFinder {
     std::vector<uint8_t> text;   // LEAD spaces, the input, then 8 bytes of padding
     uint32_t end;                // LEAD + input size: the first position past the input
     std::vector<int32_t> prev3;  // the nearest earlier position with the same 3-byte hash,
-                                 // or NONE
+                                 // or NONE: the links of the chains of 3-byte prefixes
     std::vector<int32_t> prev4;  // the same for 4-byte hashes: the links of the chains
 
-    // Below every position a window's length back from any other.
-    static constexpr int32_t NONE = -2 * static_cast<int32_t>(LZH_WINDOW);
+    // Below every position a window's length back from any other; every byte of it is
+    // NONE_BYTE, so that a table of it is set with memset.
+    static constexpr uint8_t NONE_BYTE = 0x80;
+    static constexpr int32_t NONE = static_cast<int32_t>(0x80808080u);
+    static_assert(NONE < -static_cast<int32_t>(LZH_WINDOW));
 
     MatchFinder(const uint8_t* data, size_t size)
         : text(LEAD + size + 8), end(static_cast<uint32_t>(LEAD + size)), prev3(end), prev4(end) {
         std::memset(text.data(), LZH_FILL, LEAD);
         if (size > 0) std::memcpy(text.data() + LEAD, data, size);
-        std::vector<int32_t> head3(size_t{1} << HASH_BITS, NONE), head4(size_t{1} << HASH_BITS, NONE);
+        // One to two heads a position, HASH_BITS bits at most: a larger table only costs its
+        // clearing, and the prefixes that share a hash are told apart in Find.
+        const unsigned bits = std::clamp(static_cast<unsigned>(std::bit_width(end)), 6u, HASH_BITS);
+        const size_t heads = size_t{1} << bits;
+        auto head3 = std::make_unique_for_overwrite<int32_t[]>(heads);
+        auto head4 = std::make_unique_for_overwrite<int32_t[]>(heads);
+        std::memset(head3.get(), NONE_BYTE, heads * sizeof(int32_t));
+        std::memset(head4.get(), NONE_BYTE, heads * sizeof(int32_t));
         for (uint32_t e = 0; e + 2 < end; ++e) {
             // Past the input's last bytes come the zeros of the padding: a prefix that runs
             // into them only costs a false candidate, which Common sees through.
             uint32_t key = uint32_t(text[e]) << 24 | uint32_t(text[e + 1]) << 16 | uint32_t(text[e + 2]) << 8;
-            uint32_t h3 = Hash(key), h4 = Hash(key | text[e + 3]);
+            uint32_t h3 = Hash(key, bits), h4 = Hash(key | text[e + 3], bits);
             prev3[e] = head3[h3];
             head3[h3] = static_cast<int32_t>(e);
             prev4[e] = head4[h4];
@@ -67,7 +78,10 @@ struct MatchFinder {
         }
     }
 
-    static uint32_t Hash(uint32_t key) { return (key * 2654435761u) >> (32 - HASH_BITS); }
+    static uint32_t Hash(uint32_t key, unsigned bits) { return (key * 2654435761u) >> (32 - bits); }
+
+    // The 4 bytes at position e as one number, the first on top.
+    uint32_t First4(uint32_t e) const { return static_cast<uint32_t>(LzhLoadBigEndian64(&text[e]) >> 32); }
 
     // Bytes that positions a and b have in common, at most limit (30 or fewer).
     uint32_t Common(uint32_t a, uint32_t b, uint32_t limit) const {
@@ -88,14 +102,16 @@ struct MatchFinder {
         const int32_t nearest = static_cast<int32_t>(e - LZH_WINDOW);  // the farthest a copy reaches
         unsigned count = 0;
         uint32_t best = LZH_MIN_COPY - 1;
+        // A chain links the positions of one hash, so other prefixes that share it may come
+        // first; they are passed over, and count only towards a bound on the steps.
         int32_t p = prev3[e];
-        if (p >= nearest) {
+        for (unsigned steps = CHAIN_LIMIT; p >= nearest && steps > 0; --steps, p = prev3[p]) {
             uint32_t n = Common(static_cast<uint32_t>(p), e, limit);
-            if (n > best) {
-                best = n;
-                out[count++] = Match{n, e - static_cast<uint32_t>(p)};
-                if (n == limit) return count;
-            }
+            if (n < LZH_MIN_COPY) continue;
+            best = n;
+            out[count++] = Match{n, e - static_cast<uint32_t>(p)};
+            if (n == limit) return count;
+            break;
         }
         // Every position with the same first 4 bytes has the same first 3, so the chain
         // starts no nearer than that.
@@ -151,15 +167,12 @@ struct Coder {
         // The code is the path from the root to the symbol's leaf: walk it upwards from the
         // leaf, where an odd slot is a 1-child, taking each bit in at the top of a word so that
         // the code ends up in its top bits, root first.
-        size_t leaf = tree.parent[LZH_NODES + symbol];
         uint32_t bits = 0;
-        for (size_t c = leaf; c != LZH_ROOT; c = tree.parent[c]) bits = bits >> 1 | static_cast<uint32_t>(c << 31);
-        unsigned depth = tree.depth[leaf];
+        unsigned depth = 0;
+        for (size_t c = tree.parent[LZH_NODES + symbol]; c != LZH_ROOT; c = tree.parent[c], ++depth)
+            bits = bits >> 1 | static_cast<uint32_t>(c << 31);
         out.Put(bits >> (32 - depth), depth);
-        if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT)
-            LzhUpdateTree(tree, symbol);  // rebuilds first
-        else
-            LzhCountPath(tree, leaf, depth, nullptr);
+        LzhUpdateTree(tree, symbol);
     }
 
     void PutItem(BitWriter& out, LzhItem item) {
@@ -175,7 +188,15 @@ struct Coder {
 
     // The length in bits of each symbol's code: the depth of its leaf.
     void Prices(uint32_t price[LZH_SYMBOLS]) const {
-        for (unsigned symbol = 0; symbol < LZH_SYMBOLS; ++symbol) price[symbol] = tree.depth[tree.parent[LZH_NODES + symbol]];
+        // A parent's slot is above its children's (it outweighs them), so one pass down from
+        // the root reaches every slot after its parent.
+        uint8_t depth[LZH_NODES];
+        depth[LZH_ROOT] = 0;
+        for (size_t i = LZH_ROOT + 1; i-- > 0;) {
+            size_t c = tree.child[i];
+            if (c < LZH_NODES) depth[c] = depth[c + 1] = static_cast<uint8_t>(depth[i] + 1);
+        }
+        for (unsigned symbol = 0; symbol < LZH_SYMBOLS; ++symbol) price[symbol] = depth[tree.parent[LZH_NODES + symbol]];
     }
 };
 
@@ -196,7 +217,7 @@ std::vector<uint8_t> Pack(const uint8_t* data, size_t size, std::vector<LzhItem>
     out.bytes.reserve(size / 2 + 16);
 
     uint32_t price[LZH_SYMBOLS];
-    std::vector<Arrival> arrivals(BLOCK + LZH_MAX_COPY + 1);
+    std::vector<Arrival> arrivals(std::min<size_t>(BLOCK, size) + LZH_MAX_COPY + 1);  // a block and its overhang
     std::vector<LzhItem> path;
     Match matches[LZH_MAX_COPY];
     const uint32_t* copyPrice = price + (256 - LZH_MIN_COPY);  // by length

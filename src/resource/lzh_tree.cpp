@@ -16,9 +16,9 @@ void LzhInitTree(LzhTree& tree) {
         tree.parent[i] = tree.parent[i + 1] = static_cast<uint16_t>(j);
     }
     tree.weight[LZH_NODES] = 0xFFFF;
-    tree.parent[LZH_ROOT] = 0;
-    tree.depth[LZH_ROOT] = 0;
-    LzhSetDepthsBelow(tree, LZH_ROOT, 0);
+    tree.parent[LZH_ROOT] = tree.parent[LZH_ABOVE_ROOT] = static_cast<uint16_t>(LZH_ABOVE_ROOT);
+    tree.weight[LZH_ABOVE_ROOT] = 0;
+    tree.weight[LZH_ABOVE_ROOT + 1] = 0xFFFF;
     std::memset(tree.lastOfWeight, 0, sizeof tree.lastOfWeight);
 }
 
@@ -49,15 +49,6 @@ void LzhRebuildTree(LzhTree& tree) {
         tree.parent[c] = static_cast<uint16_t>(i);
         if (c < LZH_NODES) tree.parent[c + 1] = static_cast<uint16_t>(i);
     }
-    LzhSetDepthsBelow(tree, LZH_ROOT, 0);
-}
-
-void LzhSetDepthsBelow(LzhTree& tree, size_t slot, unsigned depth) {
-    size_t c = tree.child[slot];
-    if (c >= LZH_NODES) return;
-    tree.depth[c] = tree.depth[c + 1] = static_cast<uint8_t>(depth + 1);
-    LzhSetDepthsBelow(tree, c, depth + 1);
-    LzhSetDepthsBelow(tree, c + 1, depth + 1);
 }
 
 size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w) {
@@ -100,19 +91,9 @@ size_t LzhLastOfWeightFar(LzhTree& tree, size_t c, unsigned w) {
     return lo;
 }
 
-size_t LzhMoveUp(LzhTree& tree, size_t c, LzhShallowTrades* shallow) {
+size_t LzhMoveUp(LzhTree& tree, size_t c) {
     unsigned w = tree.weight[c];
     size_t l = LzhLastOfWeight(tree, c, w);
-    if (shallow != nullptr && std::min(tree.depth[c], tree.depth[l]) < shallow->below) {
-        shallow->slot[shallow->count++] = static_cast<uint16_t>(c);
-        shallow->slot[shallow->count++] = static_cast<uint16_t>(l);
-    }
     LzhTrade(tree, c, l, w);
     return l;
-}
-
-void LzhCountToRoot(LzhTree& tree, size_t slot, LzhShallowTrades* shallow) {
-    do {
-        if (!LzhCountStep(tree, slot)) slot = tree.parent[LzhMoveUp(tree, slot, shallow)];
-    } while (slot != 0);
 }

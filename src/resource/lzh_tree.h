@@ -8,14 +8,19 @@
 
 #include "resource/lzh.h"
 
-/// The code tree in three parallel tables indexed by slot, and the depth of every slot.
-/// Weights never decrease from slot 0 to the root; an internal node's children sit in slots
+/// The slot above the root: the root's parent, and its own. An update walks on through it
+/// (see LzhCountPath); its weight counts those steps and means nothing.
+constexpr size_t LZH_ABOVE_ROOT = LZH_NODES + LZH_SYMBOLS;
+
+/// The code tree in three parallel tables indexed by slot. Weights never decrease from slot 0 to the root; an internal node's children sit in slots
 /// 2m (0-child) and 2m + 1 (1-child).
 struct LzhTree {
-    uint16_t weight[LZH_NODES + 1];              ///< node weights; [567] is a 0xFFFF sentinel
+    uint16_t weight[LZH_ABOVE_ROOT + 2];         ///< node weights; [567] is a 0xFFFF sentinel;
+                                                 ///< [LZH_ABOVE_ROOT] and the one after see
+                                                 ///< LZH_ABOVE_ROOT
     uint16_t child[LZH_NODES];                   ///< 0-child slot, or LZH_NODES + symbol for a leaf
-    uint16_t parent[LZH_NODES + LZH_SYMBOLS];    ///< parent slot; [567 + s] is the leaf of s; root's is 0
-    uint8_t depth[LZH_NODES];                    ///< levels between the slot and the root
+    uint16_t parent[LZH_ABOVE_ROOT + 1];         ///< parent slot; [567 + s] is the slot of the leaf
+                                                 ///< of s; the root's is LZH_ABOVE_ROOT
     uint16_t lastOfWeight[256];                  ///< a guess at the highest slot of each weight
                                                  ///< (by its low 8 bits), for LzhLastOfWeight
 };
@@ -42,9 +47,6 @@ __attribute__((always_inline)) inline size_t LzhLastOfWeight(LzhTree& tree, size
     return tree.weight[c + 2] > w ? c + 1 : LzhLastOfWeightFar(tree, c, w);
 }
 
-/// Sets the depth of the slots below slot, which lies depth levels deep.
-void LzhSetDepthsBelow(LzhTree& tree, size_t slot, unsigned depth);
-
 /// The move of the update: the node in slot c, of weight w, is counted and trades places with
 /// the node in slot l, the last of the slots above it that weigh w.
 __attribute__((always_inline)) inline void LzhTrade(LzhTree& tree, size_t c, size_t l, unsigned w) {
@@ -61,136 +63,52 @@ __attribute__((always_inline)) inline void LzhTrade(LzhTree& tree, size_t c, siz
     tree.parent[i + (i < LZH_NODES)] = static_cast<uint16_t>(l);
     tree.parent[j] = static_cast<uint16_t>(c);
     tree.parent[j + (j < LZH_NODES)] = static_cast<uint16_t>(c);
-    // Slots keep their depth; the nodes below the two that traded change depth with them,
-    // which is rare: most trades are of leaves, or of nodes at one depth.
-    if (__builtin_expect(tree.depth[c] != tree.depth[l] && (i < LZH_NODES || j < LZH_NODES), 0)) {
-        LzhSetDepthsBelow(tree, c, tree.depth[c]);
-        LzhSetDepthsBelow(tree, l, tree.depth[l]);
-    }
 }
 
-/// Slots of trades that an update made less deep than a given depth: the decoder redoes its
-/// prefix table below them.
-struct LzhShallowTrades {
-    unsigned below = 0;                            ///< report slots less deep than this
-    unsigned count = 0;                            ///< slots reported
-    uint16_t slot[2 * (LZH_LONGEST_CODE + 1)];     ///< the slots, both of each trade
-};
+/// Steps of the update's walk taken whatever the code's length: leaf to root for a code of 5
+/// bits or fewer, as most of text's are. (7 steps cost more instructions than they save time.)
+constexpr unsigned LZH_COUNTED_STEPS = 6;
 
-/// The move of the update for the node in slot c, whose weight equals the next slot's:
-/// finds where it goes, reports the trade if it is shallow, and trades. Returns the slot
-/// where the node now is. (Out of line: the levels that do not move, the most, then keep
-/// nothing for it in registers.)
-size_t LzhMoveUp(LzhTree& tree, size_t c, LzhShallowTrades* shallow);
+/// The move of the update for the node in slot c, whose weight equals the next slot's: finds
+/// where it goes and trades. Returns the slot where the node now is, counted. (Out of line:
+/// the levels that do not move, the most, then keep nothing for it in registers.)
+size_t LzhMoveUp(LzhTree& tree, size_t c);
 
-/// LzhCountPath without the depth: one level at a time, testing for the root at each.
-void LzhCountToRoot(LzhTree& tree, size_t slot, LzhShallowTrades* shallow);
-
-/// Counts the node in slot and steps to its parent; returns false, with nothing changed, for
-/// a node whose weight equals the next slot's, which has to move.
-__attribute__((always_inline)) inline bool LzhCountStep(LzhTree& tree, size_t& slot) {
-    unsigned w = tree.weight[slot];
-    if (__builtin_expect(w == tree.weight[slot + 1], 0)) return false;
-    tree.weight[slot] = static_cast<uint16_t>(w + 1);
-    slot = tree.parent[slot];
-    return true;
-}
-
-/// The update from the node in slot, depth levels below the root, up: adds one to each node
-/// from slot to the root, moving a node whose weight equals the next slot's up past every slot
-/// of its weight, to the highest of them, before it is counted. Trades of slots less deep than
-/// shallow->below are reported there, when shallow is not null.
+/// The update from the node in slot up: adds one to each node from slot to the root, moving a
+/// node whose weight equals the next slot's up past every slot of its weight, to the highest
+/// of them, before it is counted. moveUp(c) makes such a move (LzhMoveUp, or one that also
+/// keeps a table of the caller's) and returns the node's new slot.
 ///
-/// The levels are counted without a test for the root at each: the depth says how many there
-/// are, and the walk up runs unrolled from the case for it; after a move, from the case for
-/// the depth of the slot the node moved to.
-__attribute__((always_inline)) inline void LzhCountPath(LzhTree& tree, size_t slot, unsigned depth,
-                                                        LzhShallowTrades* shallow) {
-    for (;;) {
-        switch (depth) {
-        case 21:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 20:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 19:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 18:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 17:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 16:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 15:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 14:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 13:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 12:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 11:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 10:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 9:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 8:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 7:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 6:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 5:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 4:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 3:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 2:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 1:
-            if (!LzhCountStep(tree, slot)) break;
-            [[fallthrough]];
-        case 0:
-            // slot is the root, which never moves: the sentinel above it outweighs it.
-            ++tree.weight[LZH_ROOT];
-            return;
-        default:  // deeper than any tree of this size can be
-            LzhCountToRoot(tree, slot, shallow);
+/// Where the walk ends is the one thing no predictor can know (it is the symbol's code length),
+/// so the first LZH_COUNTED_STEPS steps are taken without asking: past the root they count the
+/// slot above it, which is its own parent, and do no harm. Most codes are shorter than that;
+/// the walk goes on for the longer ones. Each step tests only whether its node has to move
+/// (and the slot above the root, whose count may meet the slot after it, stays where it is).
+template <class MoveUp>
+__attribute__((always_inline)) inline void LzhCountPath(LzhTree& tree, size_t slot, MoveUp&& moveUp) {
+    auto step = [&] {
+        unsigned w = tree.weight[slot];
+        if (__builtin_expect(w == tree.weight[slot + 1], 0)) {
+            if (slot == LZH_ABOVE_ROOT) {
+                tree.weight[slot] = static_cast<uint16_t>(w + 1);
+                return;
+            }
+            slot = tree.parent[moveUp(slot)];
             return;
         }
-        size_t l = LzhMoveUp(tree, slot, shallow);
-        slot = tree.parent[l];
-        depth = tree.depth[l] - 1u;
-    }
+        tree.weight[slot] = static_cast<uint16_t>(w + 1);
+        slot = tree.parent[slot];
+    };
+#pragma GCC unroll 8
+    for (unsigned i = 0; i < LZH_COUNTED_STEPS; ++i) step();
+    while (slot != LZH_ABOVE_ROOT) step();
 }
 
 /// Counts one more occurrence of symbol (0-283): rebuilds first when the root has reached
 /// LZH_WEIGHT_LIMIT, then counts the symbol's leaf and every node above it.
 inline void LzhUpdateTree(LzhTree& tree, unsigned symbol) {
     if (tree.weight[LZH_ROOT] == LZH_WEIGHT_LIMIT) LzhRebuildTree(tree);
-    size_t leaf = tree.parent[LZH_NODES + symbol];
-    LzhCountPath(tree, leaf, tree.depth[leaf], nullptr);
+    LzhCountPath(tree, tree.parent[LZH_NODES + symbol], [&](size_t c) { return LzhMoveUp(tree, c); });
 }
 
 /// Bits in the code of upper offset value v (0-63): 3 for 0, 4 for 1-3, 5 for 4-11, 6 for

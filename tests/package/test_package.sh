@@ -20,7 +20,8 @@ deb=${debs[0]}
 command -v lintian >/dev/null || fail "lintian is missing (scripts/deps.sh test installs it)"
 lintian --fail-on error "$deb" || fail "lintian reports errors"
 
-# The libraries the programs link, and the print service's library, loaded only at run time.
+# The libraries the programs link, and those loaded only at run time: libpng and FreeType
+# (shltool render --png) and the print service's library.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for lib in libc6 libpng16-16 libfreetype6; do

@@ -1,9 +1,45 @@
-// A screen as a PNG, dot for dot as VGA text mode draws it.
+// A screen as a PNG, dot for dot as VGA text mode draws it. libpng is loaded on the first
+// PNG (see shared_library.h).
 #include <png.h>
 
 #include "screen_output.h"
+#include "shared_library.h"
+
+namespace {
+
+// The library's name as the dynamic loader finds it: the major version whose interface the
+// call below is written for.
+#ifdef __APPLE__
+constexpr char PNG_LIBRARY[] = "libpng16.16.dylib";
+#else
+constexpr char PNG_LIBRARY[] = "libpng16.so.16";
+#endif
+
+/// The one libpng function the writer calls, or why it is missing.
+struct PngLibrary {
+    decltype(&::png_image_write_to_memory) writeToMemory = nullptr;
+    std::string error;  ///< empty when the function was found
+};
+
+/// libpng, loaded once per run.
+const PngLibrary& Png() {
+    static const PngLibrary png = [] {
+        PngLibrary lib;
+        void* handle = LoadSharedLibrary(PNG_LIBRARY, "libpng16-16", lib.error);
+        if (handle != nullptr) FindFunction(handle, PNG_LIBRARY, "png_image_write_to_memory", lib.writeToMemory, lib.error);
+        return lib;
+    }();
+    return png;
+}
+
+}  // namespace
 
 std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWidth, std::string& error) {
+    const PngLibrary& png = Png();
+    if (png.writeToMemory == nullptr) {
+        error = png.error;
+        return {};
+    }
     const int width = SCREEN_COLS * cellWidth;
     const int height = SCREEN_ROWS * GLYPH_HEIGHT;
     // One palette index per dot: the text colour where the glyph is set, else the background.
@@ -34,12 +70,12 @@ std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWi
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 16;
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, dots.data(), 0, colormap)) {
+    if (!png.writeToMemory(&image, nullptr, &size, 0, dots.data(), 0, colormap)) {
         error = std::string("libpng: ") + image.message;
         return {};
     }
     std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, dots.data(), 0, colormap)) {
+    if (!png.writeToMemory(&image, bytes.data(), &size, 0, dots.data(), 0, colormap)) {
         error = std::string("libpng: ") + image.message;
         return {};
     }

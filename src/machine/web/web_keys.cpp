@@ -106,6 +106,7 @@ std::vector<uint8_t> PcKeysForBrowserKey(const std::string& key, const std::stri
     if (modifiers & WEB_META) return keys;  // the system's and the browser's own shortcuts
     const std::string bytes = TerminalBytes(key, code, modifiers);
     KeyDecoder decoder{};
+    decoder.altKnown = true;  // the page spells Alt as an Esc prefix, so é is é
     KeyDecodeBytes(decoder, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), keys);
     KeyDecodeTimeout(decoder, keys);
     return keys;
