@@ -83,6 +83,12 @@ function assertCells(actual, expected, what) {
   assert.equal(differing.length, 0, `${what}: ${differing.length} cells differ:\n${differing.slice(0, 12).join('\n')}`);
 }
 
+/// Presses key and waits until the program it hands over to (the runs' count-th) waits for a key.
+async function pressToRun(page, key, count) {
+  await page.keyboard.press(key);
+  await page.waitForFunction((n) => textshell.runs.length === n && textshell.state === 'waiting', {}, count);
+}
+
 const settled = (page, state) => page.waitForFunction((s) => textshell.state === s, { timeout: DOS_TIMEOUT }, state);
 
 describe('the demo published with shltool web', () => {
@@ -94,7 +100,7 @@ describe('the demo published with shltool web', () => {
       assert.ok(!beforeGame.some((p) => p.includes('LANTERN.EXE.')), 'the game is loaded only when it starts');
 
       // The game, built for the web, with the argv the shell built.
-      await press(page, '5');
+      await pressToRun(page, '5', 2);
       assert.deepEqual(await page.evaluate(() => textshell.runs), ['START', 'LANTERN.EXE']);
       assert.deepEqual(await page.evaluate(() => textshell.handOvers), [{ path: 'LANTERN.EXE', argv: ['LANTERN.EXE', TOKEN, '/NODR'] }]);
       const title = await page.evaluate(() => [10, 11, 12].map((row) => textshell.rowText(row)));
@@ -103,7 +109,7 @@ describe('the demo published with shltool web', () => {
       assert.equal(title[2].slice(4, 15), '   2  /NODR');
 
       // Esc leaves the game for the end-screen viewer, which shows ENDSCN.SCN as it is.
-      await press(page, 'Escape');
+      await pressToRun(page, 'Escape', 3);
       assert.deepEqual(await page.evaluate(() => textshell.runs), ['START', 'LANTERN.EXE', 'LOADSCN.EXE']);
       assert.deepEqual((await page.evaluate(() => textshell.handOvers))[1],
         { path: 'LOADSCN.EXE', argv: ['LOADSCN.EXE', 'LAST.SHL', 'ENDSCN.SCN'] });
@@ -245,7 +251,7 @@ describe('a DOS viewer only', () => {
     try {
       assert.ok(existsSync(path.join(out, 'emulators', 'wdosbox.wasm')));
       assert.match(await readFile(path.join(out, 'LICENSES.txt'), 'utf8'), /GNU General Public License, version 2/);
-      await press(page, '5');
+      await pressToRun(page, '5', 2);
       await page.keyboard.press('Escape');
       await settled(page, 'ended');
       assert.deepEqual(await page.evaluate(() => textshell.runs), ['START', 'LANTERN.EXE', 'LOADSCN.EXE']);
