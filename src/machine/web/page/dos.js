@@ -6,9 +6,6 @@ import { dosKeyOf } from './dos_keys.js';
 
 /// The emulator's folder beside the page.
 const EMULATOR_FOLDER = 'emulators/';
-/// Where the page looks for the list of the set's files (HTTP has no directory listing):
-/// shltool web writes it beside them, one name a line.
-export const SET_FILE_LIST = 'textshell-files.txt';
 /// The sound the page keeps queued at most, in seconds: more is late, and dropped.
 const SOUND_AHEAD = 0.25;
 
