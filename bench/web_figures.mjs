@@ -3,8 +3,13 @@
 //   - the bytes the page transfers (HTML, JavaScript, WebAssembly, font), gzip-compressed;
 //   - the time from navigation to the first menu on the screen, median of 10 cold loads;
 //   - the time from a key press to the changed frame on the screen, median of 10 page turns;
-//   - the program's memory at the menu (WebAssembly memory, and what its heap uses of it).
-// Usage: node bench/web_figures.mjs [PAGE_DIR [SET_DIR]]   (bench/web_figures.sh builds both)
+//   - the program's memory at the menu (WebAssembly memory, and what its heap uses of it);
+//   - with two folders published by shltool web, one without a DOS program and one whose game
+//     is a DOS program: the bytes each transfers before the first menu (the emulator must not
+//     be among them), the emulator's bytes at the hand-over, and the time from the hand-over
+//     to the DOS program's first frame on the screen, median of 5 cold loads.
+// Usage: node bench/web_figures.mjs [PAGE_DIR [SET_DIR [PUBLISHED_DEMO PUBLISHED_DOS]]]
+//   (bench/web_figures.sh builds and publishes them all)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -23,7 +28,9 @@ const median = (values) => {
 };
 const count = (n) => n.toLocaleString('en-US');
 
-const { url, close } = await serve([{ prefix: '/', folder: pageDir }, { prefix: '/', folder: setDir }]);
+const [publishedDemo, publishedDos] = [process.argv[4], process.argv[5]];
+const DOS_RUNS = 5;
+let { url, close } = await serve([{ prefix: '/', folder: pageDir }, { prefix: '/', folder: setDir }]);
 const args = ['--force-color-profile=srgb', '--hide-scrollbars'];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({
@@ -31,7 +38,7 @@ const browser = await puppeteer.launch({
 });
 
 /// A cold load: no cache. Returns the page, once the program waits at its first key.
-async function load(record) {
+async function load(record, address = url) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
   await page.setCacheEnabled(false);
@@ -46,9 +53,39 @@ async function load(record) {
       record.push({ url: response.url, bytes: event.encodedDataLength - response.encodedDataLength });
     });
   }
-  await page.goto(url);
+  await page.goto(address);
   await page.waitForFunction(() => window.textshell?.state === 'waiting', { timeout: 30000 });
   return page;
+}
+
+/// Bytes transferred before the first menu from a published folder: {total, emulator, files}.
+async function publishedBytes(folder) {
+  const site = await serve([{ prefix: '/', folder }]);
+  const bytes = [];
+  const page = await load(bytes, site.url);
+  await page.close();
+  await site.close();
+  const total = bytes.reduce((sum, f) => sum + f.bytes, 0);
+  const emulator = bytes.filter((f) => f.url.includes('/emulators/') || f.url.endsWith('/dos.js'));
+  return { total, emulator: emulator.length, files: bytes.length };
+}
+
+/// The hand-over to a DOS game and its first frame: [{ms, emulatorBytes}], one per cold load.
+async function dosFirstFrames(folder) {
+  const site = await serve([{ prefix: '/', folder }]);
+  const runs = [];
+  for (let i = 0; i < DOS_RUNS; ++i) {
+    const bytes = [];
+    const page = await load(bytes, site.url);
+    const before = bytes.length;
+    await page.keyboard.press('5');
+    await page.waitForFunction(() => textshell.dosFirstFrameAt !== null, { timeout: 90000 });
+    const ms = await page.evaluate(() => textshell.dosFirstFrameAt - textshell.handOverAt);
+    runs.push({ ms, emulatorBytes: bytes.slice(before).reduce((sum, f) => sum + f.bytes, 0) });
+    await page.close();
+  }
+  await site.close();
+  return runs;
 }
 
 // Transferred bytes, from one cold load.
@@ -86,6 +123,14 @@ await press('2');
 await page.evaluate(() => { textshell.keyToFrame.length = 0; });
 for (let i = 0; i < RUNS; ++i) await press(i % 2 === 0 ? 'PageDown' : 'PageUp');
 const keyToFrame = await page.evaluate(() => textshell.keyToFrame);
+let published = null;
+if (publishedDemo && publishedDos) {
+  published = {
+    demo: await publishedBytes(publishedDemo),
+    dos: await publishedBytes(publishedDos),
+    frames: await dosFirstFrames(publishedDos),
+  };
+}
 await browser.close();
 await close();
 
@@ -97,3 +142,9 @@ console.log(`| The demo set's files fetched for the menu, gzip (${setFiles.lengt
 console.log(`| Navigation to the first menu on the screen, median of ${RUNS} cold loads | ${median(toMenu).toFixed(1)} ms (${Math.min(...toMenu).toFixed(1)}-${Math.max(...toMenu).toFixed(1)}) | <= 300 ms |`);
 console.log(`| Key press to the changed frame on the screen, median of ${RUNS} page turns | ${median(keyToFrame).toFixed(1)} ms (${Math.min(...keyToFrame).toFixed(1)}-${Math.max(...keyToFrame).toFixed(1)}) | <= 16 ms |`);
 console.log(`| WebAssembly memory at the menu; its heap in use | ${count(heap.memory)} bytes; ${count(heap.inUse)} bytes | - |`);
+if (published) {
+  const { demo, dos, frames } = published;
+  const times = frames.map((f) => f.ms);
+  console.log(`| Published with shltool web, bytes before the first menu, gzip: the demo (its game built for the web); a set whose game is a DOS program | ${count(demo.total)} bytes (${demo.files} files); ${count(dos.total)} bytes (${dos.files} files); emulator files among them: ${demo.emulator + dos.emulator} | emulator not among them |`);
+  console.log(`| Hand-over to the DOS game to its first frame on the screen, median of ${DOS_RUNS} cold loads | ${median(times).toFixed(0)} ms (${Math.min(...times).toFixed(0)}-${Math.max(...times).toFixed(0)}); fetched at the hand-over ${count(Math.round(median(frames.map((f) => f.emulatorBytes))))} bytes | - |`);
+}

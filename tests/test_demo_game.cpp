@@ -289,7 +289,24 @@ TEST_F(DemoGameRun, ArgumentsAreNeverTakenAsAFormat) {
     EXPECT_NE(HeadlessStdout().find("   1  %s%d%n\r\n"), std::string::npos);
 }
 
-TEST_F(DemoGameRun, EscLeavesFromTheTitleAndFromACourtyard) {
+TEST_F(DemoGameRun, EscHandsOverToTheEndScreenViewerAsTheShellsEscDoes) {
+    MemoryDir files;
+    HeadlessPutFile("LOADSCN.EXE", "\x7f" "ELF");
+    for (const std::string keys : {"\x1b", "x\x1b", "x6 \x1b"}) {
+        SCOPED_TRACE(keys.size());
+        HeadlessReset();
+        HeadlessScriptKeys(keys);
+        RunEnd end = Run({TOKEN, "/NODR"});
+        ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+        EXPECT_EQ(end.exec.path, "LOADSCN.EXE");
+        EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"LOADSCN.EXE", "LAST.SHL", "ENDSCN.SCN"}));
+        EXPECT_EQ(HeadlessStdout(), "");
+        EXPECT_EQ(HeadlessScriptLeft(), 0);
+    }
+}
+
+TEST_F(DemoGameRun, WithoutAViewerToStartEscThanksThePlayer) {
+    MemoryDir files;
     for (const std::string keys : {"\x1b", "x\x1b", "x6 \x1b"}) {
         SCOPED_TRACE(keys.size());
         HeadlessReset();

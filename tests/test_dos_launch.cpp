@@ -282,29 +282,79 @@ TEST_F(DosLaunch, ANativeProgramStartsNatively) {
     EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"GAME.EXE", "a>b", TOKEN, "/NODR"}));
 }
 
-TEST_F(DosLaunch, AHostThatStartsDosProgramsItselfIsHandedThemWithoutAnEmulator) {
-    // As in the web page: no emulator, no display, and an argument DOSBox could not pass.
+/// A launch on a host that starts programs itself, as the web page does, where the system's
+/// emulator, display and search path play no part.
+struct PageCase {
+    const char* what;
+    std::string program;             ///< the bytes of GAME.EXE
+    bool ownProgram;                 ///< the host has a program of its own under the name
+    bool emulator;                   ///< the host has a DOS emulator
+    std::vector<std::string> args;   ///< the shell's arguments
+    std::string dosCommand;          ///< the line the host's emulator runs; empty: none runs
+    std::string message;             ///< the shell's message when nothing starts
+};
+
+class PageLaunches : public DosLaunch, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PageLaunches, StartWhatThePageCanAndNameWhatItCannot) {
+    const PageCase& c = GetParam();
+    // No emulator, no display: a page needs neither.
     ScopedEnv searchPath("PATH", dir.path() + "/none");
     ScopedEnv x("DISPLAY", std::nullopt);
-    HeadlessPutFile("GAME.EXE", DOS_EXE);
-    HeadlessPutFile("LOADSCN.EXE", MZ_PE);
-    auto run = [](const std::string& keys) {
-        HeadlessReset();
-        HeadlessSetStartsDosPrograms(true);
-        HeadlessScriptKeys(keys);
-        return RunShell({"a>b"});
-    };
-    RunEnd end = run("5");
-    ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
-    EXPECT_FALSE(end.exec.emulator);
-    EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"GAME.EXE", "a>b", TOKEN, "/NODR"}));
+    HeadlessPutFile("GAME.EXE", c.program);
+    HeadlessReset();
+    HeadlessSetStartsPrograms(true, c.emulator);
+    HeadlessSetExecError(c.ownProgram ? 0 : ENOEXEC);
+    HeadlessScriptKeys("5");
+    RunEnd end = RunShell(c.args);
 
-    // A Windows program is still no DOS program.
-    end = run("\x1b");
+    std::vector<std::string> argv{"GAME.EXE"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.insert(argv.end(), {TOKEN, "/NODR"});
+    // The host is always asked for a program of its own first, by the name, as execv would be.
+    ASSERT_GE(HeadlessExecCalls().size(), 1u);
+    EXPECT_EQ(HeadlessExecCalls()[0].path, "GAME.EXE");
+    EXPECT_EQ(HeadlessExecCalls()[0].argv, argv);
+    EXPECT_EQ(HeadlessExecCalls()[0].dosCommand, "");
+    if (c.ownProgram) {
+        ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+        EXPECT_EQ(HeadlessExecCalls().size(), 1u);
+        return;
+    }
+    if (!c.dosCommand.empty() && c.emulator) {
+        ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+        EXPECT_EQ(end.exec.dosCommand, c.dosCommand);
+        EXPECT_EQ(end.exec.argv, argv);
+        EXPECT_FALSE(end.exec.emulator);
+        return;
+    }
     EXPECT_EQ(end.kind, RunEnd::EXITED);
-    EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : LOADSCN.EXE is a Windows program.\r\n");
-    EXPECT_TRUE(HeadlessExecCalls().empty());
+    EXPECT_EQ(HeadlessStdout(), c.message);
+    EXPECT_EQ(HeadlessExecCalls().size(), c.dosCommand.empty() ? 1u : 2u);
 }
+
+const std::string ELF = std::string("\x7f" "ELF\x02\x01\x01\x00", 8);
+const std::string LARGE_UNKNOWN = std::string(65281, 'x');
+const std::string NOT_IN_PAGE =
+    "SHELL ERROR : GAME.EXE cannot start in a web page: it is neither a DOS program nor built for the web.\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageLaunches,
+    ::testing::Values(
+        PageCase{"own_program_wins_over_a_linux_one", ELF, true, true, {"a>b"}, "", ""},
+        PageCase{"own_program_wins_over_a_dos_one", DOS_EXE, true, true, {}, "", ""},
+        PageCase{"dos_exe_with_the_terminals_tail", DOS_EXE, false, true, {"one", "100%", "two  words"},
+                 "C:\\GAME.EXE one 100%% two  words " + TOKEN + " /NODR", ""},
+        PageCase{"unknown_format_runs_as_a_com_image", COM_IMAGE, false, true, {}, "C:\\GAME.EXE " + TOKEN + " /NODR", ""},
+        PageCase{"dos_argument_refused_as_on_the_terminal", DOS_EXE, false, true, {"a>b"}, "",
+                 "SHELL ERROR : DOSBox cannot pass the argument \"a>b\" to GAME.EXE unchanged.\r\n"},
+        PageCase{"dos_without_the_pages_emulator", DOS_EXE, false, false, {}, "C:\\GAME.EXE " + TOKEN + " /NODR",
+                 "SHELL ERROR : GAME.EXE is a DOS program, and this page was published without the DOS emulator.\r\n"},
+        PageCase{"linux_program", ELF, false, true, {}, "", NOT_IN_PAGE},
+        PageCase{"script", "#!/bin/sh\nexit 0\n", false, true, {}, "", NOT_IN_PAGE},
+        PageCase{"unknown_format_too_large_for_com", LARGE_UNKNOWN, false, true, {}, "", NOT_IN_PAGE},
+        PageCase{"windows_program", MZ_PE, false, true, {}, "", "SHELL ERROR : GAME.EXE is a Windows program.\r\n"}),
+    [](const auto& param) { return std::string(param.param.what); });
 
 struct FailureCase {
     const char* what;

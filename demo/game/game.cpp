@@ -8,6 +8,7 @@
 #include "game/screens.h"
 #include "machine/console.h"
 #include "machine/system.h"
+#include "shell/launch_messages.h"
 
 #ifndef TEXTSHELL_LAUNCH_TOKEN
 #error "TEXTSHELL_LAUNCH_TOKEN must be set by the build"
@@ -32,7 +33,11 @@ void ClearForText() {
     ConClear();
 }
 
-[[noreturn]] void Leave() {
+/// The player leaves: the end-screen viewer takes over, started as the shell's Esc starts it;
+/// where there is none to start, the game says goodbye itself.
+[[noreturn]] void Leave(const char* self) {
+    const char* viewer[] = {self, VIEWER_TEXT, VIEWER_SCREEN, nullptr};
+    ExecProgram(VIEWER_PROGRAM, viewer);
     ClearForText();
     StdPrint("Thank you for playing Lantern Night, from Tamarind Publishing.\n");
     End(0);
@@ -58,7 +63,7 @@ void GameMain(int argc, const char* const argv[]) {
     ConSetCursor(CURSOR_HIDDEN);
     DrawTitle(canvas, argc, argv);
     CanvasShow(canvas);
-    if (ReadKey() == KEY_ESC) Leave();
+    if (ReadKey() == KEY_ESC) Leave(argv[0]);
 
     char message[128];
     for (int number = 1; number <= COURTYARDS; ++number) {
@@ -67,7 +72,7 @@ void GameMain(int argc, const char* const argv[]) {
             DrawCourtyard(canvas, play, nullptr);
             CanvasShow(canvas);
             PlayResult result = PlayKey(play, ReadKey());
-            if (result == PLAY_QUIT) Leave();
+            if (result == PLAY_QUIT) Leave(argv[0]);
             if (result == PLAY_SOLVED) break;
         }
         if (number < COURTYARDS) {
@@ -82,7 +87,7 @@ void GameMain(int argc, const char* const argv[]) {
         }
         DrawCourtyard(canvas, play, message);
         CanvasShow(canvas);
-        if (ReadKey() == KEY_ESC) Leave();
+        if (ReadKey() == KEY_ESC) Leave(argv[0]);
     }
-    Leave();
+    Leave(argv[0]);
 }

@@ -101,11 +101,15 @@ int DosUnpassableArgument(const std::vector<std::string>& args) {
     return -1;
 }
 
-std::vector<std::string> DosEmulatorArgv(const std::string& emulator, const std::string& program,
-                                         const std::vector<std::string>& args) {
+std::string DosCommandLine(const std::string& program, const std::vector<std::string>& args) {
     // Run as C:\NAME.EXE: a bare name that matches one of the interpreter's own commands
     // (DIR.EXE, TYPE.EXE) would run that command instead.
     std::string line = "C:\\" + program;
     for (const auto& arg : args) line += " " + arg;
-    return {emulator, "-noautoexec", "-c", "mount c .", "-c", "c:", "-c", EscapePercent(line), "-c", "exit"};
+    return EscapePercent(line);
+}
+
+std::vector<std::string> DosEmulatorArgv(const std::string& emulator, const std::string& program,
+                                         const std::vector<std::string>& args) {
+    return {emulator, "-noautoexec", "-c", "mount c .", "-c", "c:", "-c", DosCommandLine(program, args), "-c", "exit"};
 }

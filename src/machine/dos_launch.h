@@ -44,10 +44,15 @@ bool IsDosCommandName(const std::string& name);
 /// spaces and tabs from the end of the line.
 int DosUnpassableArgument(const std::vector<std::string>& args);
 
+/// The DOS command that runs program (a DOS command name) from C:\ with args as its command
+/// tail, each after a space, as the emulator's batch interpreter must read it: "C:\NAME.EXE a b",
+/// every '%' doubled, since that interpreter reads "%%" as one '%' and expands any other. The
+/// line of DosEmulatorArgv, and of the web page's emulator.
+std::string DosCommandLine(const std::string& program, const std::vector<std::string>& args);
+
 /// The emulator's argument vector: the user's configuration without its autoexec, drive C:
 /// the current directory (mounted as ".", so its path is never spelled in a DOS command),
-/// C: current, program (a DOS command name) run from C:\ with args as its command tail, each
-/// after a space, and the emulator closed when the program ends. '%' is doubled, as the
-/// emulator's batch interpreter reads "%%" as one '%' and expands any other.
+/// C: current, the program run by DosCommandLine, and the emulator closed when the program
+/// ends.
 std::vector<std::string> DosEmulatorArgv(const std::string& emulator, const std::string& program,
                                          const std::vector<std::string>& args);

@@ -17,6 +17,7 @@ struct HeadlessExec {
     std::string path;               ///< the resolved program file
     std::vector<std::string> argv;  ///< argv[0] (the program's path) and the arguments passed
     bool emulator = false;          ///< started as the DOS emulator (HostExecEmulator)
+    std::string dosCommand;         ///< started by the host's own DOS emulator (HostExecDos): its line
 };
 /// Thrown by KeyGet when the scripted keys have run out.
 struct HeadlessKeysExhausted {};
@@ -79,9 +80,11 @@ const std::vector<HeadlessExec>& HeadlessExecCalls();
 /// When not 0, a native exec fails with this error number instead of replacing the process
 /// (ENOEXEC: a file the system does not know how to run). The emulator's exec still succeeds.
 void HeadlessSetExecError(int error);
-/// When on, the host starts DOS programs itself, as the web page does: ExecProgram hands them
-/// to HostExec instead of looking for the DOS emulator.
-void HeadlessSetStartsDosPrograms(bool on);
+/// When on, the host starts programs itself, as the web page does: ExecProgram asks HostExec for
+/// a program of the host's own first (which succeeds unless HeadlessSetExecError gave it an
+/// error), then hands a DOS program to HostExecDos (which succeeds when the host has an
+/// emulator) instead of looking for the DOS emulator.
+void HeadlessSetStartsPrograms(bool on, bool emulator = true);
 
 /// Number of presents asked for so far.
 int HeadlessPresents();

@@ -51,9 +51,15 @@ void HostFileClose(int handle);
 /// program's path). The terminal is left as the program takes it over: the last frame on it,
 /// its modes back. Returns only on failure, with the system's error number.
 int HostExec(const std::string& path, const std::vector<std::string>& argv);
-/// True when HostExec starts DOS programs itself (the web page hands every program to its own
-/// runner), so that no DOS emulator is looked for on the system.
-bool HostStartsDosPrograms();
+/// True when the host starts programs itself instead of the system (the web page): HostExec
+/// starts a program built for the host under the program's name, HostExecDos a DOS program in
+/// the host's own emulator, and no DOS emulator is looked for on the system.
+bool HostStartsPrograms();
+/// Starts a DOS program in the host's own emulator (only where HostStartsPrograms): the current
+/// directory is drive C:, command the line that runs the program there (DosCommandLine); path
+/// and argv as for HostExec. Returns only on failure (the host has no emulator), with an error
+/// number.
+int HostExecDos(const std::string& path, const std::vector<std::string>& argv, const std::string& command);
 /// Replaces the process with a program that does not use the terminal (the DOS emulator,
 /// which opens a window of its own): the last frame stays on the terminal, with the cursor
 /// shown on the line below it, where the program's messages and the next prompt go. Returns

@@ -1,6 +1,7 @@
 // Standard output, program execution and process end.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -85,8 +86,10 @@ std::string SearchPath() {
 }
 
 /// Starts the DOS program name (a file of the current directory) through the emulator with
-/// the command-line arguments args; returns only on failure, with why.
-void ExecDosProgram(const std::string& name, const std::vector<std::string>& args, ExecFailure& failure) {
+/// the command-line arguments args; returns only on failure, with why. childArgv is the
+/// program's argument vector, for a host that starts it itself.
+void ExecDosProgram(const std::string& name, const std::vector<std::string>& args,
+                    const std::vector<std::string>& childArgv, ExecFailure& failure) {
     if (!IsDosCommandName(name)) return;  // no DOS command could name it
     // Refused whatever the machine has: DOS would open the device and hang or do nothing, after
     // the shell is gone and can no longer say why.
@@ -94,21 +97,31 @@ void ExecDosProgram(const std::string& name, const std::vector<std::string>& arg
         failure.outcome = EXEC_DEVICE_NAME;
         return;
     }
-    std::string emulator = FindDosEmulator(Environment("TEXTSHELL_DOS"), SearchPath());
-    if (emulator.empty()) {
-        failure.outcome = EXEC_NO_EMULATOR;
-        return;
-    }
-    // Decided here: once the emulator has replaced the process, nothing is left to say why
-    // its window could not open.
-    if (!DosDisplayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"))) {
-        failure.outcome = EXEC_NO_DISPLAY;
-        return;
+    const bool byHost = HostStartsPrograms();
+    std::string emulator;
+    if (!byHost) {
+        emulator = FindDosEmulator(Environment("TEXTSHELL_DOS"), SearchPath());
+        if (emulator.empty()) {
+            failure.outcome = EXEC_NO_EMULATOR;
+            return;
+        }
+        // Decided here: once the emulator has replaced the process, nothing is left to say why
+        // its window could not open.
+        if (!DosDisplayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                 std::getenv("SDL_VIDEODRIVER"))) {
+            failure.outcome = EXEC_NO_DISPLAY;
+            return;
+        }
     }
     int unpassable = DosUnpassableArgument(args);
     if (unpassable >= 0) {
         failure.outcome = EXEC_ARGUMENT;
         failure.argument = args[static_cast<size_t>(unpassable)];
+        return;
+    }
+    if (byHost) {
+        HostExecDos(name, childArgv, DosCommandLine(name, args));
+        failure.outcome = EXEC_NO_PAGE_EMULATOR;
         return;
     }
     HostExecEmulator(emulator, DosEmulatorArgv(emulator, name, args));
@@ -128,17 +141,26 @@ int ExecProgram(const char* path, const char* const argv[], ExecFailure* failure
     ProgramFile file;
     if (!ReadProgramFile(resolved, file)) return -1;  // missing, or not a plain file
     std::vector<std::string> args = PcCommandLineArgs(argv);
+    std::vector<std::string> childArgv{resolved};
+    childArgv.insert(childArgv.end(), args.begin(), args.end());
     ProgramKind kind = ClassifyProgram(file, 0);
-    const bool dosByHost = kind == PROGRAM_DOS && HostStartsDosPrograms();
-    if (kind == PROGRAM_NATIVE || kind == PROGRAM_TRY_NATIVE || dosByHost) {
-        std::vector<std::string> childArgv{resolved};
-        childArgv.insert(childArgv.end(), args.begin(), args.end());
+    if (HostStartsPrograms()) {
+        // A program built for the host, by the name, whatever the file itself is; else only a
+        // DOS program can start there (a file of no known format is a .COM image, as the
+        // system's refusal makes it on a terminal).
+        HostExec(resolved, childArgv);
+        if (kind == PROGRAM_TRY_NATIVE) kind = ClassifyProgram(file, ENOEXEC);
+        if (kind == PROGRAM_WINDOWS) why.outcome = EXEC_WINDOWS;
+        else if (kind == PROGRAM_DOS) ExecDosProgram(resolved, args, childArgv, why);
+        else why.outcome = EXEC_NOT_IN_PAGE;
+        return -1;
+    }
+    if (kind == PROGRAM_NATIVE || kind == PROGRAM_TRY_NATIVE) {
         int error = HostExec(resolved, childArgv);
-        if (dosByHost) return -1;  // the host could not start it after all
         if (kind == PROGRAM_TRY_NATIVE) kind = ClassifyProgram(file, error);
     }
     if (kind == PROGRAM_WINDOWS) why.outcome = EXEC_WINDOWS;
-    if (kind == PROGRAM_DOS) ExecDosProgram(resolved, args, why);
+    if (kind == PROGRAM_DOS) ExecDosProgram(resolved, args, childArgv, why);
     return -1;
 }
 

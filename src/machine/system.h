@@ -43,6 +43,8 @@ enum ExecOutcome {
     EXEC_WINDOWS,       ///< a Windows program
     EXEC_ARGUMENT,      ///< a DOS program, and an argument the emulator cannot pass unchanged
     EXEC_DEVICE_NAME,   ///< a DOS program named like a DOS device, which DOS would open instead
+    EXEC_NOT_IN_PAGE,   ///< a host that starts programs itself (a web page) has no way to start it
+    EXEC_NO_PAGE_EMULATOR,  ///< a DOS program, and the host that starts programs itself has no emulator
 };
 struct ExecFailure {
     ExecOutcome outcome = EXEC_NOT_RUN;
@@ -54,7 +56,9 @@ struct ExecFailure {
 /// or empty one, form the command line within 126 characters (each costs a space plus its
 /// length; the first that does not fit ends the list). A DOS program (an "MZ" file not made
 /// for Windows, or a .COM image the system refuses) runs in the DOS emulator, which replaces
-/// the process instead. Returns -1 when the program cannot be run, and says why in failure
+/// the process instead. Where the host starts programs itself (HostStartsPrograms), it is
+/// asked first for a program of its own under the name, then for its DOS emulator; nothing
+/// else runs there. Returns -1 when the program cannot be run, and says why in failure
 /// when it is not null.
 int ExecProgram(const char* path, const char* const argv[], ExecFailure* failure);
 int ExecProgram(const char* path, const char* const argv[]);

@@ -58,6 +58,10 @@ void EndForFailedLaunch(const ExecFailure& failure, const char* name) {
         ShellError(DOS_UNPASSABLE_ARGUMENT, Shown(failure.argument).c_str(), name);
     case EXEC_DEVICE_NAME:
         ShellError(DOS_DEVICE_NAME, name);
+    case EXEC_NOT_IN_PAGE:
+        ShellError(NOT_IN_PAGE, name);
+    case EXEC_NO_PAGE_EMULATOR:
+        ShellError(DOS_NO_PAGE_EMULATOR, name);
     case EXEC_NOT_RUN:
         break;
     }

@@ -218,7 +218,11 @@ class DosLaunch(unittest.TestCase):
         term.send_keys("5")
         screen = term.wait_for("Arguments received from the shell: 3")
         self.assertIn("native", screen.text())
+        # The game leaves through the end-screen viewer, the demo's own (native) one.
         term.send_keys("Escape")
+        term.wait_for("The Night of Lanterns has begun")
+        term.send_keys("Enter")
+        term.wait_for("Thank you for spending Lantern Night")
         self.assertEqual(term.wait_exit(), 0)
 
 

@@ -88,9 +88,24 @@ class DemoMenu(unittest.TestCase):
         for row, arg in enumerate(["alpha", "beta", TOKEN, "/NODR"], start=11):
             self.assertEqual(screen.row_text(row, 5, 10 + len(arg)), "%4d  %s" % (row - 10, arg))
         self.assertIn("Launch check passed", screen.text())
+        # Leaving the game hands over to the end-screen viewer, as the shell's Esc does.
         term.send_keys("Escape")
+        term.wait_for("The Night of Lanterns has begun")
+        term.send_keys("Enter")
+        screen = term.wait_for("Thank you for spending Lantern Night")
+        self.assertEqual(screen.row_text(24, 1, 13), "Thank you for")
         self.assertEqual(term.wait_exit(), 0)
         self.assertEqual(term.stty_after(), term.stty_before())
+
+    def test_game_without_a_viewer_thanks_the_player(self):
+        os.remove(os.path.join(self.set, "LOADSCN.EXE"))
+        term = self.shell()
+        term.send_keys("5")
+        term.wait_for("Launch check passed")
+        term.send_keys("Escape")
+        screen = term.wait_for("Thank you for playing Lantern Night")
+        self.assertEqual(screen.row_text(1, 1, 35), "Thank you for playing Lantern Night")
+        self.assertEqual(term.wait_exit(), 0)
 
     def test_exact_argument_vectors(self):
         self.replace_with_recorder("LANTERN.EXE")

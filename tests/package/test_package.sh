@@ -65,4 +65,19 @@ grep -q '^usage: shltool COMMAND ARGS' <<<"$help" || fail "shltool --help printe
 
 check=$("$root/usr/bin/shltool" check "$root/usr/lib/textshell/demo") || fail "shltool check on the installed demo set: $check"
 grep -q 'no problems' <<<"$check" || fail "shltool check printed: $check"
-echo "package: $(basename "$deb") made, lintian clean, installed programs run"
+# The web edition, and shltool web finding it beside itself: the installed demo published.
+web=$root/usr/share/textshell/web
+for f in index.html textshell.mjs textshell.wasm vga9.ttf LICENSES.txt emulators/wdosbox.wasm emulators/LICENSE; do
+  [ -f "$web/$f" ] || fail "the package lacks the web edition's $f"
+done
+for f in LANTERN.EXE.mjs LANTERN.EXE.wasm LOADSCN.EXE.mjs LOADSCN.EXE.wasm; do
+  [ -f "$root/usr/lib/textshell/demo/$f" ] || fail "the package lacks the demo's $f, built for the web"
+done
+published=$(env -u SHLTOOL_WEB "$root/usr/bin/shltool" web "$root/usr/lib/textshell/demo" "$work/site") \
+  || fail "shltool web on the installed demo set: $published"
+for f in index.html textshell.wasm LANTERN.EXE LANTERN.EXE.mjs textshell-files.txt LICENSES.txt; do
+  [ -f "$work/site/$f" ] || fail "shltool web wrote no $f: $published"
+done
+cmp -s "$web/textshell.wasm" "$work/site/textshell.wasm" || fail "shltool web took another web edition than the installed one"
+[ ! -e "$work/site/emulators" ] || fail "shltool web put the emulator beside a set without a DOS program"
+echo "package: $(basename "$deb") made, lintian clean, installed programs run, the web edition publishes the demo"

@@ -113,7 +113,7 @@ describe('the key table', () => {
     }
     await press(page, 'Escape');
     assert.deepEqual((await lastKey(page)).bytes, [27]);
-    assert.equal(await page.evaluate(() => textshell.state), 'handed-over');
+    assert.deepEqual((await page.evaluate(() => textshell.handOvers)).map((h) => h.path), ['LOADSCN.EXE']);
   });
 
   it('leaves every key to the browser while the screen does not have the focus', async () => {

@@ -1,10 +1,10 @@
 // The page's screens are the shell's: the same key sequences as the terminal's end-to-end tests
 // give the same cells as the same program on the headless PC, the text layer holds the same
-// characters as the terminal's mapping, and the hand-over names the program.
+// characters as the terminal's mapping. (What comes after the hand-over: publish.test.mjs.)
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  DEMO, MENU, TOKEN, assertSameCells, cellAt, cellsOf, openShell, press, referenceScreens, scratch,
+  DEMO, MENU, assertSameCells, cellAt, cellsOf, openShell, press, referenceScreens, scratch,
   sharedForTests, site,
 } from './harness.mjs';
 
@@ -63,34 +63,6 @@ describe('the demo set', () => {
       ['4', '34', 'PRINTING OPTIONS'],
       ['Escape', '1b', MENU],
     ]);
-  });
-
-  it('hands over to the game and to the end-screen viewer, naming them, with a way back', async () => {
-    const page = await openShell(shared.browser, shared.server.url);
-    await press(page, '5');
-    assert.equal(await page.evaluate(() => textshell.state), 'handed-over');
-    assert.deepEqual(await page.evaluate(() => textshell.handOvers), [
-      { path: 'LANTERN.EXE', argv: ['LANTERN.EXE', TOKEN, '/NODR'] },
-    ]);
-    assert.equal(await page.$eval('#handover', (panel) => panel.hidden), false);
-    assert.equal(await page.$eval('#handover-message', (p) => p.textContent), 'LANTERN.EXE cannot start in a web page.');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'handover-back');
-    // Keys go nowhere now: the program's run is over.
-    await page.keyboard.press('2');
-    assert.equal(await page.evaluate(() => textshell.keyLog.length), 1);
-
-    // The way back: the shell starts again, at its menu.
-    const waits = await page.evaluate(() => textshell.waits);
-    await page.click('#handover-back');
-    await page.waitForFunction((w) => textshell.state === 'waiting' && textshell.waits > w, {}, waits);
-    assert.equal(await page.$eval('#handover', (panel) => panel.hidden), true);
-    assert.ok((await page.evaluate(() => textshell.rowText(25))).includes(MENU));
-
-    await page.focus('#screen');
-    await press(page, 'Escape');
-    assert.deepEqual((await page.evaluate(() => textshell.handOvers))[1],
-      { path: 'LOADSCN.EXE', argv: ['LOADSCN.EXE', 'LAST.SHL', 'ENDSCN.SCN'] });
-    assert.equal(await page.$eval('#handover-message', (p) => p.textContent), 'LOADSCN.EXE cannot start in a web page.');
   });
 });
 

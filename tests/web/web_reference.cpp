@@ -93,7 +93,7 @@ int Screens(const std::string& set, const std::vector<std::string>& steps) {
     for (const auto& typed : keys) {
         HeadlessReset();
         HeadlessSetStdoutIsConsole(true);
-        HeadlessSetStartsDosPrograms(true);
+        HeadlessSetStartsPrograms(true);
         HeadlessScriptKeys(typed);
         RunEnd end = RunShell({});
         std::cout << Screen(end) << "\n";

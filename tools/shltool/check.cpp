@@ -151,8 +151,8 @@ std::string ShellStops(const char* format, const std::string& name) {
     return "the shell stops with \"" + text + "\"";
 }
 
-/// Reads what decides the kind of the program at path; false when it is not a plain file
-/// that can be read.
+}  // namespace
+
 bool ReadProgram(const std::string& path, ProgramFile& file) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
@@ -172,6 +172,8 @@ bool ReadProgram(const std::string& path, ProgramFile& file) {
     close(fd);
     return ok;
 }
+
+namespace {
 
 /// Checks a program that the shell starts (the game's, or the end-screen viewer) as the shell
 /// would start it; notFound is the shell's message when it cannot.
@@ -218,7 +220,10 @@ std::string Plural(size_t n, const std::string& word) {
 
 int CommandCheck(const std::vector<std::string>& args) {
     if (int code = HelpOrUsage(args, HELP, args.size() == 1 && !args[0].empty() && args[0][0] != '-'); code != COMMAND_RUNS) return code;
-    const std::string& dir = args[0];
+    return CheckSet(args[0]);
+}
+
+int CheckSet(const std::string& dir) {
     std::error_code error;
     if (!std::filesystem::is_directory(dir, error))
         return Fail(EXIT_USAGE, "cannot check " + dir + ": not a directory");

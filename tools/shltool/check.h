@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/program_kind.h"
 #include "shltool.h"
 
 /// One problem found in a file.
@@ -65,6 +66,14 @@ std::vector<Problem> CheckName(const std::string& name);
 /// empty when the shell finds none. loaded, when not null, receives the bytes the shell loads
 /// from it, and stays empty when the shell cannot load it.
 std::vector<Problem> CheckFile(int id, const FoundFile& found, std::string* loaded);
+
+/// Checks the resource set in dir as shltool check does, its report on standard output;
+/// returns check's exit status.
+int CheckSet(const std::string& dir);
+
+/// Reads what decides the kind of the program at path; false when it is not a plain file
+/// that can be read.
+bool ReadProgram(const std::string& path, ProgramFile& file);
 
 /// One line of check's report: FILE:page P:line L: message, or FILE: message.
 std::string ProblemLine(const std::string& file, const Problem& p);

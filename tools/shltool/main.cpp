@@ -25,6 +25,7 @@ const Command COMMANDS[] = {
     {"pack", "[--utf8] IN OUT", "store IN as a compressed \"CMP1\" file OUT", CommandPack},
     {"unpack", "[--utf8] IN OUT", "the bytes that the shell loads from IN (raw or \"CMP1\") to OUT", CommandUnpack},
     {"info", "FILE...", "each file's container, method, sizes and ratio", CommandInfo},
+    {"web", "SET OUTDIR", "a folder for a web site: the set in a web page, ready to upload", CommandWeb},
 };
 
 void PrintHelp(std::ostream& out) {

@@ -2,6 +2,7 @@
 #include "machine/headless.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -29,7 +30,8 @@ struct Headless {
     int taken = 0;         ///< bytes taken since the trouble was set
     std::vector<HeadlessExec> execs;
     int execError = 0;
-    bool startsDos = false;  ///< HostExec takes DOS programs too, as the web page's does
+    bool startsPrograms = false;  ///< the host starts programs itself, as the web page does
+    bool hostEmulator = false;    ///< ... and has a DOS emulator of its own
     bool recordFrames = false;
     std::vector<std::string> frames;
     std::vector<PcScreen> frameScreens;
@@ -94,7 +96,10 @@ const std::string& HeadlessPrinterBytes() { return H().printer; }
 const std::vector<std::string>& HeadlessPrinterJobs() { return H().jobs; }
 const std::vector<HeadlessExec>& HeadlessExecCalls() { return H().execs; }
 void HeadlessSetExecError(int error) { H().execError = error; }
-void HeadlessSetStartsDosPrograms(bool on) { H().startsDos = on; }
+void HeadlessSetStartsPrograms(bool on, bool emulator) {
+    H().startsPrograms = on;
+    H().hostEmulator = on && emulator;
+}
 int HeadlessPresents() { return H().presents; }
 void HeadlessRecordFrames(bool on) { H().recordFrames = on; }
 const std::vector<std::string>& HeadlessFrames() { return H().frames; }
@@ -216,16 +221,23 @@ uint32_t HostFileLength(int handle) { return MemoryFileLength(handle); }
 void HostFileClose(int handle) { MemoryFileClose(handle); }
 
 int HostExec(const std::string& path, const std::vector<std::string>& argv) {
-    H().execs.push_back(HeadlessExec{path, argv});
+    H().execs.push_back(HeadlessExec{path, argv, false, {}});
     if (H().execError != 0) return H().execError;
-    throw HeadlessExec{path, argv};
+    throw HeadlessExec{path, argv, false, {}};
 }
 
-bool HostStartsDosPrograms() { return H().startsDos; }
+bool HostStartsPrograms() { return H().startsPrograms; }
+
+int HostExecDos(const std::string& path, const std::vector<std::string>& argv, const std::string& command) {
+    HeadlessExec exec{path, argv, false, command};
+    H().execs.push_back(exec);
+    if (!H().hostEmulator) return ENOENT;
+    throw exec;
+}
 
 int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) {
-    H().execs.push_back(HeadlessExec{path, argv, true});
-    throw HeadlessExec{path, argv, true};
+    H().execs.push_back(HeadlessExec{path, argv, true, {}});
+    throw HeadlessExec{path, argv, true, {}};
 }
 
 [[noreturn]] void HostTerminate(int code) { throw HeadlessExit{code}; }

@@ -166,7 +166,12 @@ int HostExec(const std::string& path, const std::vector<std::string>& argv) {
     return ExecFromTerminal(path, argv, true);
 }
 
-bool HostStartsDosPrograms() { return false; }
+// The system starts programs here: never asked to start a DOS program itself.
+bool HostStartsPrograms() { return false; }
+
+int HostExecDos(const std::string& path, const std::vector<std::string>& argv, const std::string& command) {
+    return ENOEXEC;
+}
 
 int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) {
     return ExecFromTerminal(path, argv, false);

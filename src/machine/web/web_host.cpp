@@ -1,5 +1,7 @@
 // The web binding of the host seam: the PC's screen and keyboard in a web page, its printer as
-// the page's print view, and the hand-over of the process to the page.
+// the page's print view, and the hand-over of the process to the page, which starts the next
+// program (one built for the web, or a DOS program in its emulator).
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,15 +87,26 @@ bool HostPrinterJobEnd() {
     return true;
 }
 
-bool HostStartsDosPrograms() { return true; }
+// The page starts programs itself: those built for the web by their names, DOS programs in its
+// emulator. Either way the program's run ends here, as at execv.
+bool HostStartsPrograms() { return true; }
 
 int HostExec(const std::string& path, const std::vector<std::string>& argv) {
     HostPresent();
-    PageHandOver(path, argv);
+    if (!PageLoadProgram(path)) return ENOEXEC;
+    PageHandOver(path, argv, "");
     PageStop();
 }
 
-int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) { return HostExec(path, argv); }
+int HostExecDos(const std::string& path, const std::vector<std::string>& argv, const std::string& command) {
+    HostPresent();
+    if (!PageLoadEmulator()) return ENOENT;
+    PageHandOver(path, argv, command);
+    PageStop();
+}
+
+// The system's DOS emulator is never looked for in a page (HostStartsPrograms).
+int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) { return ENOEXEC; }
 
 void HostTerminate(int code) {
     HostPresent();

@@ -37,10 +37,17 @@ EM_JS(void, js_print_job, (const char* text, uint32_t size), {
     Module.page.printJob(HEAPU8.slice(text, text + size));
 });
 
-EM_JS(void, js_hand_over, (const char* path, const char* const* argv, int argc), {
+EM_ASYNC_JS(int, js_load_program, (const char* path), {
+    return (await Module.page.loadProgram(UTF8ToString(path))) ? 1 : 0;
+});
+
+EM_ASYNC_JS(int, js_load_emulator, (), { return (await Module.page.loadEmulator()) ? 1 : 0; });
+
+EM_JS(void, js_hand_over, (const char* path, const char* const* argv, int argc, const char* dosCommand), {
     const args = [];
     for (let i = 0; i < argc; ++i) args.push(UTF8ToString(HEAPU32[(argv >> 2) + i]));
-    Module.page.handOver(UTF8ToString(path), args);
+    const command = UTF8ToString(dosCommand);
+    Module.page.handOver(UTF8ToString(path), args, command.length === 0 ? null : command);
 });
 
 EM_JS(void, js_end, (int code), { Module.page.end(code); });
@@ -69,10 +76,14 @@ bool PageFetchFile(const std::string& name, std::string& bytes, std::string& fou
 
 void PagePrintJob(const std::string& text) { js_print_job(text.data(), static_cast<uint32_t>(text.size())); }
 
-void PageHandOver(const std::string& path, const std::vector<std::string>& argv) {
+bool PageLoadProgram(const std::string& path) { return js_load_program(path.c_str()) != 0; }
+
+bool PageLoadEmulator() { return js_load_emulator() != 0; }
+
+void PageHandOver(const std::string& path, const std::vector<std::string>& argv, const std::string& dosCommand) {
     std::vector<const char*> args;
     for (const auto& a : argv) args.push_back(a.c_str());
-    js_hand_over(path.c_str(), args.data(), static_cast<int>(args.size()));
+    js_hand_over(path.c_str(), args.data(), static_cast<int>(args.size()), dosCommand.c_str());
 }
 
 void PageEnd(int code) { js_end(code); }

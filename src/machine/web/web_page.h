@@ -20,9 +20,15 @@ bool PageFetchesFiles();
 bool PageFetchFile(const std::string& name, std::string& bytes, std::string& found);
 /// Hands a finished print job to the page's print view: the printer's bytes as UTF-8 text.
 void PagePrintJob(const std::string& text);
+/// Readies the program built for the web under the name path (its module, path + ".mjs", beside
+/// the set); true when there is one, which PageHandOver then starts. The program waits meanwhile.
+bool PageLoadProgram(const std::string& path);
+/// Readies the page's DOS emulator; true when the page has one. The program waits meanwhile.
+bool PageLoadEmulator();
 /// Hands the process over to the page: path is the program's file, argv its argument vector
-/// (argv[0] the file).
-void PageHandOver(const std::string& path, const std::vector<std::string>& argv);
+/// (argv[0] the file); dosCommand, when not empty, the line that runs it in the DOS emulator
+/// readied by PageLoadEmulator, else it is the program readied by PageLoadProgram.
+void PageHandOver(const std::string& path, const std::vector<std::string>& argv, const std::string& dosCommand);
 /// Tells the page that the program has ended with the exit code.
 void PageEnd(int code);
 /// Never returns: the program's run is over, and the page may drop it.

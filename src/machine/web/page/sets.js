@@ -7,6 +7,15 @@
 /// memory.
 const ZIP_FILE_LIMIT = 64 * 1024 * 1024;
 
+/// Where a set on the web server lists its files, one name a line (HTTP has no directory
+/// listing): shltool web writes it beside them.
+export const SET_FILE_LIST = 'textshell-files.txt';
+
+/// True for a name of the set's own folder: no folder part, nothing a URL would read otherwise.
+function plainName(name) {
+  return name !== '' && name !== '.' && name !== '..' && !/[\/\\\x00-\x1f\x7f]/.test(name);
+}
+
 /// A set on the web server, in the folder base (a URL ending in '/').
 export class ServerSet {
   constructor(base) {
@@ -38,6 +47,25 @@ export class ServerSet {
     return file;
   }
 
+  /// Every file of the set, as name -> bytes: those its list names, and those fetched already
+  /// (names, such as a program's, that the list may lack).
+  async allFiles(names = []) {
+    const wanted = new Set(names);
+    try {
+      const response = await fetch(new URL(SET_FILE_LIST, this.base), { credentials: 'same-origin' });
+      if (response.ok) {
+        for (const line of (await response.text()).split(/\r?\n/)) if (plainName(line)) wanted.add(line);
+      }
+    } catch {
+      // no list: the files the shell has seen
+    }
+    for (const file of this.cache.values()) if (file) wanted.add(file.name);
+    const files = new Map();
+    const found = await Promise.all([...wanted].map((name) => this.fetchFile(name)));
+    for (const file of found) if (file) files.set(file.name, file.bytes);
+    return files;
+  }
+
   async fetchOne(name) {
     try {
       const response = await fetch(new URL(encodeURIComponent(name), this.base), { credentials: 'same-origin' });
@@ -67,6 +95,10 @@ export class MemorySet {
 
   async fetchFile() {
     return null;
+  }
+
+  async allFiles() {
+    return this.files;
   }
 }
 

@@ -1,7 +1,7 @@
 // The page of the web edition: runs the shell (textshell.mjs and .wasm, the same program as
 // on a terminal, on the web binding) and gives it its screen, keyboard, files and printer.
 import createTextshell from './textshell.mjs';
-import { handOver } from './handover.js';
+import { handOver, loadWebProgram } from './handover.js';
 import { buildTouchKeys, copiesSelection, isTouchScreen, modifiersOf, NO_MODIFIERS } from './keys.js';
 import { PrintView } from './print.js';
 import { CELL_LINES, fitScale, VgaScreen, WIDTH } from './screen.js';
@@ -21,22 +21,27 @@ const ui = {
   text: $('text'),
   announce: $('announce'),
   touchKeys: $('touch-keys'),
+  dosCanvas: $('dos'),
   ended: $('ended'),
   endedMessage: $('ended-message'),
   restart: $('restart'),
   loaderMessage: $('loader-message'),
-  handover: { panel: $('handover'), message: $('handover-message'), detail: $('handover-detail'), button: $('handover-back') },
 };
 
 /// The page's state, also read by the tests and the benchmark script.
 const textshell = {
-  state: 'loading',  // loading, running, waiting (for a key), ended, handed-over, no-set
+  state: 'loading',  // loading, running, waiting (for a key), ended, handed-over, dos (a DOS
+                     // program runs), no-set
   waits: 0,          // how often the program has begun to wait for a key
   frames: 0,
   keyLog: [],        // the last key presses that reached the key table: {key, code, modifiers, bytes}
   printJobs: [],     // each print job's text
-  handOvers: [],     // each hand-over: {path, argv}
-  endings: [],       // each end's exit code
+  handOvers: [],     // each hand-over: {path, argv} and, for a DOS program, its dosCommand
+  runs: [],          // each program started: the shell (START), a program built for the web, a DOS program
+  endings: [],       // each end's exit code (null for a DOS program, which tells none)
+  handOverAt: null,  // when the last hand-over came (performance.now())
+  dosFirstFrameAt: null,  // when the DOS program's first frame was on the screen
+  dosReadFile: (name) => dos.readFile(name).then((bytes) => Array.from(bytes)),
   paintTimes: [],    // for each of the first frames, when it was on the screen (performance.now())
   keyToFrame: [],    // for the first keys that changed the screen, ms from the key press to the frame shown
   heapBytes: 0,      // the program's memory, and the part of it its heap uses
@@ -52,6 +57,13 @@ window.textshell = textshell;
 let screen = null;
 let set = null;
 let current = null;          // the run of the program in progress
+let dos = null;              // the DOS program's run, while its screen is shown
+let dosCode = null;          // dos.js, loaded with the first DOS program (as the emulator is)
+
+function loadDosCode() {
+  dosCode ??= import('./dos.js');
+  return dosCode;
+}
 let keyPressedAt = null;     // when the last key that went to the program was pressed
 const compiled = compileProgram();
 
@@ -120,20 +132,37 @@ function pageFor(run) {
       // Shown once the program has drawn its next screen and waits.
       setTimeout(() => printView.show(bytes), 0);
     },
-    handOver(path, argv) {
+    async loadProgram(path) {
+      run.ready = live() ? await loadWebProgram(set, path) : null;
+      return run.ready !== null;
+    },
+    async loadEmulator() {
+      const emulators = live() ? await (await loadDosCode()).loadEmulator() : null;
+      run.ready = emulators ? { emulators } : null;
+      return run.ready !== null;
+    },
+    handOver(path, argv, dosCommand) {
       if (!live()) return;
       setState(run, 'handed-over');
-      textshell.handOvers.push({ path, argv });
-      handOver(ui.handover, { path, argv }, start);
+      textshell.handOverAt = performance.now();
+      textshell.handOvers.push(dosCommand ? { path, argv, dosCommand } : { path, argv });
+      handOver({ path, argv, dosCommand }, run.ready, { web: startWebProgram, dos: startDos });
     },
     end(code) {
       if (!live()) return;
       setState(run, 'ended');
       textshell.endings.push(code);
-      ui.endedMessage.textContent = `The shell has ended (exit code ${code}).`;
-      ui.ended.hidden = false;
+      showClosing(run.name === PROGRAM_NAME ? `The shell has ended (exit code ${code}).`
+        : `${run.name} has ended (exit code ${code}).`);
     },
   };
+}
+
+/// The closing line under the last screen, with the way back to the shell.
+function showClosing(message) {
+  ui.endedMessage.textContent = message;
+  ui.ended.hidden = false;
+  ui.restart.focus({ preventScroll: true });
 }
 
 function setState(run, state) {
@@ -182,25 +211,95 @@ function ensureScreen(module) {
   layout();
 }
 
+/// The shell's arguments: ?args= in the address, once for each argument, else those the page
+/// that embeds this one gives as window.textshellConfig.args (an array of strings).
+function shellArguments() {
+  const addressed = new URLSearchParams(window.location.search).getAll('args');
+  if (addressed.length > 0) return addressed;
+  const given = window.textshellConfig?.args;
+  return Array.isArray(given) ? given.map(String) : [];
+}
+
 /// Starts the shell afresh on the current set, as a new process.
 async function start() {
-  const run = { state: 'loading', wake: null, module: null };
+  set.forgetMisses?.();
+  await startRun({ factory: createTextshell, wasm: await compiled, name: PROGRAM_NAME, args: shellArguments() });
+}
+
+/// Starts a program built for the web that the last run handed over to, with its argv.
+function startWebProgram(program, ready) {
+  startRun({ factory: ready.factory, wasm: ready.wasm, name: program.path, args: program.argv.slice(1), keepScreen: true });
+}
+
+/// Ends the DOS program's run, if one is shown, and gives the screen back.
+function stopDos() {
+  if (dos === null) return;
+  dos.stop();
+  dos = null;
+  ui.dosCanvas.hidden = true;
+  ui.text.hidden = false;
+}
+
+/// Starts a DOS program in the emulator, in the shell's place on the screen.
+async function startDos(program, emulators) {
+  stopDos();
+  const run = { state: 'dos', wake: null, module: null, name: program.path };
+  current = run;
+  textshell.state = 'dos';
+  textshell.runs.push(program.path);
+  textshell.dosFirstFrameAt = null;
+  const { DosRun } = await loadDosCode();
+  if (!live(run)) return;
+  const thisDos = new DosRun({
+    canvas: ui.dosCanvas,
+    onFirstFrame: () => {
+      textshell.dosFirstFrameAt = performance.now();
+    },
+    onEnd: () => {
+      if (!live(run)) return;
+      // As on a terminal, where the emulator's window closes: the shell's last screen again.
+      ui.dosCanvas.hidden = true;
+      ui.text.hidden = false;
+      setState(run, 'ended');
+      textshell.endings.push(null);
+      showClosing(`${program.path} has ended.`);
+    },
+  });
+  dos = thisDos;
+  ui.dosCanvas.hidden = false;
+  ui.text.hidden = true;
+  ui.announce.textContent = `${program.path} runs in the DOS emulator.`;
+  ui.screen.focus({ preventScroll: true });
+  try {
+    // Copies: the emulator takes its files' buffers, and the set keeps its own.
+    const files = [...(await set.allFiles([program.path]))].map(([path, bytes]) => ({ path, contents: bytes.slice() }));
+    await thisDos.start(emulators, files, program.dosCommand);
+  } catch (error) {
+    if (!live(run)) return;
+    setState(run, 'ended');
+    showClosing(`${program.path} could not start in the DOS emulator (${error.message}).`);
+  }
+}
+
+/// Starts a program of the web edition (the shell, or a program built for the web) as a new
+/// process, with its name as argv[0] and args after it.
+async function startRun({ factory, wasm, name, args, keepScreen = false }) {
+  stopDos();
+  const run = { state: 'loading', wake: null, module: null, ready: null, name };
   current = run;
   textshell.state = 'loading';
+  textshell.runs.push(name);
   ui.ended.hidden = true;
-  ui.handover.panel.hidden = true;
-  set.forgetMisses?.();
-  const wasm = await compiled;
-  run.module = await createTextshell({
+  run.module = await factory({
     page: pageFor(run),
-    thisProgram: PROGRAM_NAME,
+    thisProgram: name,
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
       return {};
     },
   });
   if (!live(run)) return;
-  screen?.clear();
+  if (!keepScreen) screen?.clear();
   if (set instanceof MemorySet) {
     for (const [name, bytes] of set.files) {
       const nameText = cString(run.module, name);
@@ -212,8 +311,10 @@ async function start() {
     }
   }
   setState(run, 'running');
-  if (document.activeElement === document.body || document.activeElement === null) ui.screen.focus({ preventScroll: true });
-  run.module.callMain([]);
+  if (document.activeElement === document.body || document.activeElement === null || document.activeElement === ui.restart) {
+    ui.screen.focus({ preventScroll: true });
+  }
+  run.module.callMain(args);
   // Made while the program fetches its first file, unless its first frame needed it already.
   ensureScreen(run.module);
 }
@@ -254,11 +355,16 @@ async function openSet(promise) {
 
 ui.screen.addEventListener('keydown', (event) => {
   if (event.isComposing || copiesSelection(event)) return;
-  if (typeKey(event.key, event.code, modifiersOf(event), event.timeStamp) > 0) {
+  const taken = dos !== null ? dos.key(event.code, true) : typeKey(event.key, event.code, modifiersOf(event), event.timeStamp) > 0;
+  if (taken) {
     event.preventDefault();
     event.stopPropagation();
   }
 });
+ui.screen.addEventListener('keyup', (event) => {
+  if (dos !== null && dos.key(event.code, false)) event.preventDefault();
+});
+ui.screen.addEventListener('blur', () => dos?.releaseKeys());
 ui.screen.addEventListener('mousedown', () => ui.screen.focus({ preventScroll: true }));
 ui.restart.addEventListener('click', () => start());
 
@@ -293,7 +399,7 @@ document.addEventListener('drop', (event) => {
 });
 
 if (isTouchScreen()) {
-  buildTouchKeys(ui.touchKeys, (key, code) => typeKey(key, code, NO_MODIFIERS, performance.now()));
+  buildTouchKeys(ui.touchKeys, (key, code) => (dos !== null ? dos.tap(code) : typeKey(key, code, NO_MODIFIERS, performance.now())));
   ui.touchKeys.hidden = false;
 }
 window.addEventListener('resize', layout);

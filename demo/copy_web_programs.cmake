@@ -1,0 +1,17 @@
+# Copies the programs built for the web (FILES, names separated by commas) from FROM to TO when
+# the web edition has built them all, and removes stale copies from TO when it has not.
+string(REPLACE "," ";" FILES "${FILES}")
+file(MAKE_DIRECTORY ${TO})
+set(all TRUE)
+foreach(file ${FILES})
+  if(NOT EXISTS ${FROM}/${file})
+    set(all FALSE)
+  endif()
+endforeach()
+foreach(file ${FILES})
+  if(all)
+    file(COPY_FILE ${FROM}/${file} ${TO}/${file} ONLY_IF_DIFFERENT)
+  else()
+    file(REMOVE ${TO}/${file})
+  endif()
+endforeach()
