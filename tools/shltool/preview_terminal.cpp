@@ -7,9 +7,7 @@
 
 #include "machine/console.h"
 #include "machine/terminal/display.h"
-#include "machine/terminal/key_modes.h"
-#include "machine/terminal/signals.h"
-#include "machine/terminal/terminfo.h"
+#include "machine/terminal/session.h"
 #include "machine/terminal/tty.h"
 
 namespace {
@@ -23,17 +21,13 @@ bool PreviewTerminalStart(std::string& error) {
         error = "there is no terminal: shltool preview shows the screen on the controlling terminal";
         return false;
     }
-    const std::string problems = SignalsInstall();
-    const TerminfoEntry entry = TerminfoRead(std::getenv("TERM"));
-    KeyboardTakeModes(ChooseKeyModes(entry));
-    const std::string raw = TtyRawMode();
-    if (!raw.empty()) {
-        error = problems + raw;
+    std::string problems;
+    if (!TerminalTake(problems)) {
+        error = problems;
         return false;
     }
     taken = true;
     std::atexit(PreviewTerminalEnd);
-    KeyboardTake(DisplayStart(entry));
     return true;
 }
 
@@ -57,9 +51,5 @@ void PreviewTerminalRedraw() { DisplayForget(); }
 void PreviewTerminalEnd() {
     if (!taken) return;
     taken = false;
-    DisplayService();
-    DisplayFinish();
-    if (DisplayEndNeedsFreshLine()) TtyWrite("\r\n");
-    TtyUndoWindow();
-    TtyRestoreModes();
+    TerminalGiveBack();
 }

@@ -11,10 +11,8 @@
 #include "machine/host.h"
 #include "machine/pc.h"
 #include "machine/terminal/display.h"
-#include "machine/terminal/key_modes.h"
 #include "machine/terminal/keyboard.h"
-#include "machine/terminal/signals.h"
-#include "machine/terminal/terminfo.h"
+#include "machine/terminal/session.h"
 #include "machine/terminal/tty.h"
 
 namespace {
@@ -54,13 +52,7 @@ void Release() {
 void End() {
     if (!session.hasTty || session.ended) return;
     session.ended = true;
-    DisplayService();
-    DisplayFinish();
-    // The calling shell's prompt starts on a line of its own, whatever the last message
-    // ended with; the line end goes to the terminal, never into standard output.
-    if (DisplayEndNeedsFreshLine()) TtyWrite("\r\n");
-    TtyUndoWindow();
-    TtyRestoreModes();
+    TerminalGiveBack();
     session.taken = false;
 }
 
@@ -73,18 +65,14 @@ bool Start() {
         if (session.hasTty) {
             // Reported before the screen starts; the first frame clears them away on the
             // terminal, so they matter where standard error is kept.
-            std::string problems = SignalsInstall();
-            const TerminfoEntry entry = TerminfoRead(std::getenv("TERM"));
-            KeyboardTakeModes(ChooseKeyModes(entry));
-            std::string raw = TtyRawMode();
-            if (!raw.empty()) {
-                Report(problems + raw + "\n");
+            std::string problems;
+            if (!TerminalTake(problems)) {
+                Report(problems + "\n");
                 session.hasTty = false;
                 return false;
             }
             if (!problems.empty()) Report(problems);
             session.taken = true;
-            KeyboardTake(DisplayStart(entry));
             std::atexit(End);
         }
     }
