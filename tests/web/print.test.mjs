@@ -14,7 +14,11 @@ const shared = sharedForTests(['/', DEMO]);
 async function waitForFile(folder, timeout = 10000) {
   const end = Date.now() + timeout;
   for (;;) {
-    const names = (await readdir(folder)).filter((name) => !name.endsWith('.crdownload'));
+    // Chromium makes the folder when the download starts: until then nothing is saved.
+    const names = (await readdir(folder).catch((error) => {
+      if (error.code === 'ENOENT') return [];
+      throw error;
+    })).filter((name) => !name.endsWith('.crdownload'));
     if (names.length > 0) return path.join(folder, names[0]);
     if (Date.now() > end) throw new Error(`nothing was saved in ${folder}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
