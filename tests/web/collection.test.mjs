@@ -4,7 +4,7 @@
 // a faulty set is refused by name; a second run adds a set and leaves the others' files alone.
 import { execFile } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { copyFile, mkdir, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { copyFile, cp, mkdir, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { before, describe, it } from 'node:test';
@@ -235,6 +235,7 @@ describe('a collection', () => {
     assert.deepEqual((await searchOnDisk(out, 'periwinkle')).hits.map((h) => h.address), ['third/index.html#instruct/1']);
     assert.equal((await searchOnDisk(out, 'quillwort')).total, 2);
     const html = await readFile(path.join(out, 'index.html'), 'utf8');
+    assert.match(html, /<h1>Our sets<\/h1>/, 'the title of the first run is kept');
     assert.deepEqual([...html.matchAll(/<li class="card"><a href="([^"]+)"/g)].map((m) => m[1]),
       ['demo/index.html', 'moth-garden/index.html', 'second/index.html', 'third/index.html']);
 
@@ -290,6 +291,32 @@ describe('what a collection refuses or leaves out', () => {
     assert.equal(made.code, 0, made.stderr);
     assert.ok(existsSync(path.join(out, 'page', 'emulators', 'wdosbox.wasm')));
     assert.ok(!existsSync(path.join(out, 'dos', 'emulators')));
+  });
+});
+
+describe('a set\'s page in a collection', () => {
+  it('loads the page\'s files from the shared folder, and keeps its own addresses', async () => {
+    // A web edition whose page links to files of every kind.
+    const edition = path.join(shared.dir, 'edition');
+    await cp(PAGE, edition, { recursive: true });
+    const links = [
+      ['index.html#quick/1', 'index.html#quick/1'],
+      ['LICENSES.txt', '../page/LICENSES.txt'],
+      ['textshell.css?v=2', '../page/textshell.css?v=2'],
+      ['emulators/emulators.js', '../page/emulators/emulators.js'],
+      ['https://example.org/textshell.js', 'https://example.org/textshell.js'],
+      ['#top', '#top'],
+      ['manifest.webmanifest', 'manifest.webmanifest'],
+    ];
+    const original = await readFile(path.join(edition, 'index.html'), 'utf8');
+    const added = links.map(([href], i) => `<a id="link${i}" href="${href}">${i}</a>`).join('\n');
+    await writeFile(path.join(edition, 'index.html'), original.replace('</body>', `${added}\n</body>`));
+    const set = await smallSet('linked', 'LINKED');
+    const out = path.join(shared.dir, 'linked-site');
+    const made = await run(SHLTOOL, ['collection', out, set], { env: { ...process.env, SHLTOOL_WEB: edition } });
+    assert.match(made.stdout, /holds 1 set/);
+    const html = await readFile(path.join(out, 'linked', 'index.html'), 'utf8');
+    for (const [i, [, expected]] of links.entries()) assert.ok(html.includes(`<a id="link${i}" href="${expected}">`), expected);
   });
 });
 

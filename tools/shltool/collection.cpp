@@ -32,7 +32,8 @@ const char* const HELP =
     "name, and nothing is written, unless --ignore-problems, which leaves it out.\n"
     "Run again with more sets, OUT keeps the sets it has and adds the new ones; a set given\n"
     "again is published again only when its files have changed.\n"
-    "  --title TITLE      the collection's name, at the head of the catalogue\n"
+    "  --title TITLE      the collection's name, at the head of the catalogue; kept for the\n"
+    "                     next runs (at first \"Resource sets\")\n"
     "  --ignore-problems  leave out the sets with problems, and publish the others\n"
     "Exit status: 0 written; 1 a set has problems; 2 usage error, the web edition missing, or\n"
     "OUT not writable.\n";
@@ -40,6 +41,8 @@ const char* const HELP =
 constexpr char DEFAULT_TITLE[] = "Resource sets";
 /// The collection's record of its sets, one a line: folder, fingerprint, name, tab-separated.
 constexpr char SETS_FILE[] = "sets.tsv";
+/// The collection's title, kept for the runs that do not give one.
+constexpr char TITLE_FILE[] = "title.txt";
 /// The catalogue's own files, in the web edition's catalogue folder.
 constexpr const char* CATALOGUE_FILES[] = {"catalogue.css", "catalogue.js", "search.js"};
 
@@ -179,11 +182,12 @@ std::string FirstLine(const std::vector<PageText>& pages) {
 
 int CommandCollection(const std::vector<std::string>& given) {
     std::vector<std::string> args;
-    std::string title = DEFAULT_TITLE;
+    std::string title;
     bool ignoreProblems = false, usable = true;
     for (size_t i = 0; i < given.size(); ++i) {
         if (given[i] == "--title" && i + 1 < given.size()) {
             title = given[++i];
+            usable = usable && !title.empty();
         } else if (given[i] == "--ignore-problems") {
             ignoreProblems = true;
         } else {
@@ -233,6 +237,9 @@ int CommandCollection(const std::vector<std::string>& given) {
     }
 
     std::map<std::string, KeptSet> kept = ReadKeptSets(out);
+    if (title.empty() && !ReadWholeFile((out / CATALOGUE_FOLDER / TITLE_FILE).string(), SIZE_MAX, title, problem))
+        title = DEFAULT_TITLE;
+    problem.clear();
     bool needsEmulator = false;
     for (const auto& [folder, set] : kept) needsEmulator = needsEmulator || !EmulatedPrograms(out / folder).empty();
     for (const GivenSet& set : good) needsEmulator = needsEmulator || !EmulatedPrograms(set.path).empty();
@@ -283,6 +290,7 @@ int CommandCollection(const std::vector<std::string>& given) {
             return Fail(EXIT_USAGE, problem);
     }
     if (!WriteWholeFile((out / CATALOGUE_FOLDER / SETS_FILE).string(), record, problem) ||
+        !WriteWholeFile((out / CATALOGUE_FOLDER / TITLE_FILE).string(), title, problem) ||
         !WriteWholeFile((out / "index.html").string(), CatalogueHtml(title, collected, layout), problem))
         return Fail(EXIT_USAGE, problem);
 

@@ -69,6 +69,7 @@ bool SharedPageIndex(const fs::path& page, const std::string& pageAddress, std::
     std::error_code code;
     for (fs::directory_iterator it(page, code), end; !code && it != end; it.increment(code))
         pageNames.insert(it->path().filename().string());
+    pageNames.erase("index.html");  // the set's own page, at its own addresses
     if (code) {
         error = "cannot list " + page.string() + ": " + code.message();
         return false;
