@@ -267,6 +267,26 @@ describe('what a collection refuses or leaves out', () => {
     assert.deepEqual((await readdir(out)).sort(), ['catalogue', 'good', 'index.html', 'page']);
   });
 
+  it('replaces no folder of its own: a folder that is not a collection, or a set\'s folder it did not make', async () => {
+    const set = await smallSet('keep', 'KEEP');
+    const foreign = path.join(shared.dir, 'foreign-site');
+    await mkdir(path.join(foreign, 'keep'), { recursive: true });
+    await writeFile(path.join(foreign, 'keep', 'mine.txt'), 'mine');
+    const refused = await shltool('collection', foreign, set);
+    assert.equal(refused.code, 2);
+    assert.match(refused.stderr, /is neither empty nor a collection/);
+
+    const out = path.join(shared.dir, 'keep-site');
+    assert.equal((await shltool('collection', out, await smallSet('other', 'OTHER'))).code, 0);
+    await mkdir(path.join(out, 'keep'));
+    await writeFile(path.join(out, 'keep', 'mine.txt'), 'mine');
+    const clash = await shltool('collection', out, set);
+    assert.equal(clash.code, 2);
+    assert.match(clash.stderr, /keep is there already, and is not a set of the collection/);
+    assert.deepEqual(await readdir(path.join(out, 'keep')), ['mine.txt']);
+    assert.deepEqual(await readdir(path.join(foreign, 'keep')), ['mine.txt']);
+  });
+
   it('names each set\'s folder safely for an address, and refuses two sets that would share one', async () => {
     const cases = [['Café Noir', 'cafe-noir'], ['My  Set!!', 'my-set'], ['page', 'page-set'], ['v1.2_final', 'v1.2_final']];
     const sets = [];

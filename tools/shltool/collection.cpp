@@ -209,6 +209,11 @@ int CommandCollection(const std::vector<std::string>& given) {
             return Fail(EXIT_USAGE, "the web edition at " + page.string() + " has no " + CATALOGUE_FOLDER + "/" + file);
     std::error_code code;
     if (fs::exists(out, code) && !fs::is_directory(out, code)) return Fail(EXIT_USAGE, out.string() + " is not a directory");
+    // Only a collection's own folders are ever replaced: OUT is empty, or a collection.
+    const bool collection = fs::is_regular_file(out / CATALOGUE_FOLDER / SETS_FILE, code);
+    if (fs::is_directory(out, code) && !fs::is_empty(out, code) && !collection)
+        return Fail(EXIT_USAGE, out.string() + " is neither empty nor a collection: choose an empty folder");
+    const std::map<std::string, KeptSet> before = ReadKeptSets(out);
 
     // Each set's folder in OUT: two sets of one run may not share one.
     std::vector<GivenSet> sets;
@@ -218,6 +223,9 @@ int CommandCollection(const std::vector<std::string>& given) {
         if (auto [at, added] = byFolder.emplace(folder, path); !added)
             return Fail(EXIT_USAGE, at->second.string() + " and " + path.string() + " would both be published as " +
                                         folder + "/: rename one of the folders");
+        if (before.count(folder) == 0 && fs::exists(out / folder, code))
+            return Fail(EXIT_USAGE, (out / folder).string() + " is there already, and is not a set of the collection: " +
+                                        "rename " + path.string() + " or move that folder away");
         sets.push_back({path, folder});
     }
 
@@ -236,7 +244,7 @@ int CommandCollection(const std::vector<std::string>& given) {
                                         " (mend them, or leave them out with --ignore-problems)");
     }
 
-    std::map<std::string, KeptSet> kept = ReadKeptSets(out);
+    std::map<std::string, KeptSet> kept = before;
     if (title.empty() && !ReadWholeFile((out / CATALOGUE_FOLDER / TITLE_FILE).string(), SIZE_MAX, title, problem))
         title = DEFAULT_TITLE;
     problem.clear();
