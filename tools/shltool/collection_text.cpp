@@ -95,6 +95,7 @@ std::vector<PageText> SetPages(const fs::path& set) {
                 while (!line.empty() && line.back() == ' ') line.pop_back();
                 text.lines.push_back(line);
             }
+            while (!text.lines.empty() && text.lines.back().empty()) text.lines.pop_back();
             pages.push_back(std::move(text));
         }
     }
