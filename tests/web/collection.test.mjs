@@ -287,6 +287,22 @@ describe('what a collection refuses or leaves out', () => {
     assert.deepEqual(await readdir(path.join(foreign, 'keep')), ['mine.txt']);
   });
 
+  it('leaves nothing of a set it cannot publish, and keeps those it published before it', async () => {
+    const first = await smallSet('first', 'FIRST');
+    const clashing = await smallSet('clashing', 'CLASHING');
+    await writeFile(path.join(clashing, 'textshell.js'), '');
+    const out = path.join(shared.dir, 'clashing-site');
+    const failed = await shltool('collection', out, first, clashing);
+    assert.equal(failed.code, 2);
+    assert.match(failed.stderr, /clashing\/textshell\.js has the name of a file of the page/);
+    assert.ok(!existsSync(path.join(out, 'clashing')));
+
+    await rm(path.join(clashing, 'textshell.js'));
+    const again = await shltool('collection', out, first, clashing);
+    assert.equal(again.code, 0, again.stderr);
+    assert.match(again.stdout, /holds 2 sets \(1 published now, 1 unchanged\)/);
+  });
+
   it('names each set\'s folder safely for an address, and refuses two sets that would share one', async () => {
     const cases = [['Café Noir', 'cafe-noir'], ['My  Set!!', 'my-set'], ['page', 'page-set'], ['v1.2_final', 'v1.2_final']];
     const sets = [];

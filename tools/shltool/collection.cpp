@@ -131,6 +131,13 @@ std::map<std::string, KeptSet> ReadKeptSets(const fs::path& out) {
     return kept;
 }
 
+/// Writes the record of the sets the collection holds.
+bool WriteRecord(const fs::path& out, const std::map<std::string, KeptSet>& kept, std::string& error) {
+    std::string record;
+    for (const auto& [folder, set] : kept) record += folder + "\t" + set.fingerprint + "\t" + set.name + "\n";
+    return WriteWholeFile((out / CATALOGUE_FOLDER / SETS_FILE).string(), record, error);
+}
+
 bool IsSet(const fs::path& folder) {
     return !FindLikeTheShell(folder.string(), RESOURCE_NAMES[RES_MENU]).path.empty();
 }
@@ -271,23 +278,32 @@ int CommandCollection(const std::vector<std::string>& given) {
             continue;
         }
         fs::remove_all(folder, code);
-        if (int written = PublishSet(set.path, folder, page, pageAddress); written != EXIT_DONE) return written;
+        kept.erase(set.folder);
+        // A set that cannot be published leaves nothing behind; those before it stay recorded,
+        // so that the next run knows their folders.
+        auto abandon = [&](int failed) {
+            fs::remove_all(folder, code);
+            fs::remove(card, code);
+            std::string unused;
+            WriteRecord(out, kept, unused);
+            return failed;
+        };
+        if (int written = PublishSet(set.path, folder, page, pageAddress); written != EXIT_DONE) return abandon(written);
         ScreenImage screen{};
-        if (!TitleScreen(folder, screen)) return Fail(EXIT_BAD_INPUT, set.path.string() + ": the shell shows no menu");
+        if (!TitleScreen(folder, screen))
+            return abandon(Fail(EXIT_BAD_INPUT, set.path.string() + ": the shell shows no menu"));
         const std::string png = ScreenThumbnailPng(screen, font, problem);
-        if (png.empty() || !WriteWholeFile(card.string(), png, problem)) return Fail(EXIT_USAGE, problem);
+        if (png.empty() || !WriteWholeFile(card.string(), png, problem)) return abandon(Fail(EXIT_USAGE, problem));
         kept[set.folder] = {fingerprint, SetName(set.path)};
         ++published;
     }
 
     // The catalogue and the index, of every set the collection holds.
     std::vector<CollectedSet> collected;
-    std::string record;
     for (const auto& [folder, set] : kept) {
         CollectedSet entry{folder, set.name, "", SetPages(out / folder)};
         entry.firstLine = FirstLine(entry.pages);
         collected.push_back(std::move(entry));
-        record += folder + "\t" + set.fingerprint + "\t" + set.name + "\n";
     }
     SearchLayout layout;
     if (!WriteSearchIndex(out / CATALOGUE_FOLDER / SEARCH_FOLDER, collected, layout, problem)) return Fail(EXIT_USAGE, problem);
@@ -297,7 +313,7 @@ int CommandCollection(const std::vector<std::string>& given) {
             !WriteWholeFile((out / CATALOGUE_FOLDER / file).string(), bytes, problem))
             return Fail(EXIT_USAGE, problem);
     }
-    if (!WriteWholeFile((out / CATALOGUE_FOLDER / SETS_FILE).string(), record, problem) ||
+    if (!WriteRecord(out, kept, problem) ||
         !WriteWholeFile((out / CATALOGUE_FOLDER / TITLE_FILE).string(), title, problem) ||
         !WriteWholeFile((out / "index.html").string(), CatalogueHtml(title, collected, layout), problem))
         return Fail(EXIT_USAGE, problem);
