@@ -11,7 +11,7 @@
 // Each generated set is made by shltool new, its documents filled with lines of words drawn
 // from a made-up vocabulary of Zipf-like frequencies (a seeded generator: the same sets each run).
 // Usage: node bench/collection_figures.mjs SHLTOOL PAGE_DIR [COUNT...]
-//   (bench/collection_figures.sh builds what it needs)
+//   (bench/web_figures.sh builds what it needs and runs it last)
 import { execFile } from 'node:child_process';
 import { cp, mkdir, mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
