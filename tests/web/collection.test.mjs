@@ -265,6 +265,12 @@ describe('what a collection refuses or leaves out', () => {
     assert.equal(left.code, 0, left.stderr);
     assert.match(left.stdout, new RegExp(`left out, with the problems above: ${faulty.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\n`));
     assert.deepEqual((await readdir(out)).sort(), ['catalogue', 'good', 'index.html', 'page']);
+
+    const none = path.join(shared.dir, 'empty-site');
+    const nothing = await shltool('collection', '--ignore-problems', none, faulty);
+    assert.equal(nothing.code, 1);
+    assert.match(nothing.stderr, /no set is left to publish/);
+    assert.ok(!existsSync(none));
   });
 
   it('replaces no folder of its own: a folder that is not a collection, or a set\'s folder it did not make', async () => {

@@ -251,6 +251,7 @@ int CommandCollection(const std::vector<std::string>& given) {
                                         " (mend them, or leave them out with --ignore-problems)");
     }
 
+    if (good.empty() && before.empty()) return Fail(EXIT_BAD_INPUT, "no set is left to publish");
     std::map<std::string, KeptSet> kept = before;
     if (title.empty() && !ReadWholeFile((out / CATALOGUE_FOLDER / TITLE_FILE).string(), SIZE_MAX, title, problem))
         title = DEFAULT_TITLE;
