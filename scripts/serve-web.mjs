@@ -22,6 +22,7 @@ const TYPES = {
   '.txt': 'text/plain; charset=utf-8',
   '.json': 'application/json',
   '.zip': 'application/zip',
+  '.png': 'image/png',
 };
 
 /// The file a URL path names in folder, or null when it would lie outside it.

@@ -26,6 +26,8 @@ const Command COMMANDS[] = {
     {"unpack", "[--utf8] IN OUT", "the bytes that the shell loads from IN (raw or \"CMP1\") to OUT", CommandUnpack},
     {"info", "FILE...", "each file's container, method, sizes and ratio", CommandInfo},
     {"web", "SET OUTDIR", "a folder for a web site: the set in a web page, ready to upload", CommandWeb},
+    {"collection", "OUT SET...", "a web site of many sets: a catalogue, and a search of their documents",
+     CommandCollection},
 };
 
 void PrintHelp(std::ostream& out) {

@@ -23,6 +23,11 @@ struct RenderedPage {
 /// shown in its visible phase. Returns the file's bytes; empty with error set on failure.
 std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWidth, std::string& error);
 
+/// A small picture of the screen, for a list of many: 320x200, each dot the mean colour of two
+/// by two dots of the PNG in 8-dot cells. Returns the file's bytes; empty with error set on
+/// failure.
+std::string ScreenThumbnailPng(const ScreenImage& screen, const VgaFont& font, std::string& error);
+
 /// The screen as 25 lines of UTF-8 text with 24-bit colour escape sequences (the VGA palette,
 /// blink as blink), each line ended by a colour reset and LF.
 std::string ScreenAnsi(const ScreenImage& screen);

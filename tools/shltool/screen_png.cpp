@@ -32,14 +32,8 @@ const PngLibrary& Png() {
     return png;
 }
 
-}  // namespace
-
-std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWidth, std::string& error) {
-    const PngLibrary& png = Png();
-    if (png.writeToMemory == nullptr) {
-        error = png.error;
-        return {};
-    }
+/// One palette index per dot of the screen in cells of cellWidth dots.
+std::vector<uint8_t> ScreenDots(const ScreenImage& screen, const VgaFont& font, int cellWidth) {
     const int width = SCREEN_COLS * cellWidth;
     const int height = SCREEN_ROWS * GLYPH_HEIGHT;
     // One palette index per dot: the text colour where the glyph is set, else the background.
@@ -56,7 +50,34 @@ std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWi
                 for (int dot = 0; dot < cellWidth; ++dot) row[dot] = (bits >> (cellWidth - 1 - dot)) & 1 ? text : back;
             }
         }
+    return dots;
+}
 
+/// The PNG of an image of png_image's format and size, with colormap for a colour-mapped one.
+std::string EncodePng(png_image& image, const void* pixels, const void* colormap, std::string& error) {
+    const PngLibrary& png = Png();
+    if (png.writeToMemory == nullptr) {
+        error = png.error;
+        return {};
+    }
+    png_alloc_size_t size = 0;
+    if (!png.writeToMemory(&image, nullptr, &size, 0, pixels, 0, colormap)) {
+        error = std::string("libpng: ") + image.message;
+        return {};
+    }
+    std::string bytes(size, '\0');
+    if (!png.writeToMemory(&image, bytes.data(), &size, 0, pixels, 0, colormap)) {
+        error = std::string("libpng: ") + image.message;
+        return {};
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+}  // namespace
+
+std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWidth, std::string& error) {
+    const std::vector<uint8_t> dots = ScreenDots(screen, font, cellWidth);
     uint8_t colormap[16 * 3];
     for (int i = 0; i < 16; ++i) {
         colormap[i * 3] = static_cast<uint8_t>(VGA_PALETTE[i] >> 16);
@@ -65,20 +86,32 @@ std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWi
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
+    image.width = static_cast<png_uint_32>(SCREEN_COLS * cellWidth);
+    image.height = static_cast<png_uint_32>(SCREEN_ROWS * GLYPH_HEIGHT);
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 16;
-    png_alloc_size_t size = 0;
-    if (!png.writeToMemory(&image, nullptr, &size, 0, dots.data(), 0, colormap)) {
-        error = std::string("libpng: ") + image.message;
-        return {};
-    }
-    std::string bytes(size, '\0');
-    if (!png.writeToMemory(&image, bytes.data(), &size, 0, dots.data(), 0, colormap)) {
-        error = std::string("libpng: ") + image.message;
-        return {};
-    }
-    bytes.resize(size);
-    return bytes;
+    return EncodePng(image, dots.data(), colormap, error);
+}
+
+std::string ScreenThumbnailPng(const ScreenImage& screen, const VgaFont& font, std::string& error) {
+    constexpr int CELL = 8;
+    const int width = SCREEN_COLS * CELL, height = SCREEN_ROWS * GLYPH_HEIGHT;
+    const std::vector<uint8_t> dots = ScreenDots(screen, font, CELL);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width / 2) * static_cast<size_t>(height / 2) * 3);
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x)
+            for (int channel = 0; channel < 3; ++channel) {
+                const int shift = 16 - channel * 8;
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum += (VGA_PALETTE[dots[static_cast<size_t>((y * 2 + dy) * width + x * 2 + dx)]] >> shift) & 0xFF;
+                rgb[(static_cast<size_t>(y) * (width / 2) + x) * 3 + channel] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width / 2);
+    image.height = static_cast<png_uint_32>(height / 2);
+    image.format = PNG_FORMAT_RGB;
+    return EncodePng(image, rgb.data(), nullptr, error);
 }

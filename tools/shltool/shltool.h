@@ -24,6 +24,7 @@ int CommandEncode(const std::vector<std::string>& args);
 int CommandNew(const std::vector<std::string>& args);
 int CommandPreview(const std::vector<std::string>& args);
 int CommandWeb(const std::vector<std::string>& args);
+int CommandCollection(const std::vector<std::string>& args);
 
 /// Prints "shltool: message" on standard error and returns code.
 int Fail(int code, const std::string& message);

@@ -15,6 +15,7 @@
 #include "machine/program_kind.h"
 #include "shell/launch_messages.h"
 #include "shltool.h"
+#include "web_publish.h"
 
 #ifndef SHLTOOL_WEB_INSTALLED
 #error "SHLTOOL_WEB_INSTALLED must be set by the build: the web edition's folder relative to shltool's"
@@ -57,7 +58,8 @@ bool IsWebEdition(const fs::path& folder) {
     return true;
 }
 
-/// Where the web edition is, or an empty path with what was looked at in tried.
+}  // namespace
+
 fs::path FindWebEdition(std::string& tried) {
     if (const char* named = std::getenv("SHLTOOL_WEB"); named != nullptr && *named != '\0') {
         tried = std::string(named) + " (SHLTOOL_WEB)";
@@ -83,6 +85,8 @@ fs::path FindWebEdition(std::string& tried) {
     tried = installed.string() + " (installed beside shltool)";
     return IsWebEdition(installed) ? installed : fs::path();
 }
+
+namespace {
 
 /// The regular files directly in folder, by name.
 std::vector<std::string> FileNames(const fs::path& folder, std::string& error) {
@@ -150,7 +154,7 @@ int CommandWeb(const std::vector<std::string>& given) {
     if (page.empty()) return Fail(EXIT_USAGE, "the web edition is not at " + tried);
 
     // The set as check sees it; its report goes out either way, so that the publisher sees it.
-    int checked = CheckSet(set.string());
+    int checked = CheckForWeb(set);
     if (checked == EXIT_USAGE) return checked;
     if (checked != EXIT_DONE && !ignoreProblems)
         return Fail(EXIT_BAD_INPUT, set.string() + " has the problems above: mend them, or publish it anyway with --ignore-problems");
@@ -161,6 +165,23 @@ int CommandWeb(const std::vector<std::string>& given) {
         if (!fs::is_empty(out, error) && !overwrite)
             return Fail(EXIT_USAGE, out.string() + " is not empty: choose an empty folder, or replace its files with --overwrite");
     }
+    return PublishSet(set, out, page, "");
+}
+
+int CheckForWeb(const fs::path& set) {
+    return CheckSet(set.string());
+}
+
+std::vector<std::string> EmulatedPrograms(const fs::path& set) {
+    const std::string game = GameProgram(set);
+    std::vector<std::string> dosPrograms;
+    for (const std::string& program : {game, std::string(VIEWER_PROGRAM)})
+        if (!program.empty() && RunsInTheEmulator(set, program)) dosPrograms.push_back(program);
+    return dosPrograms;
+}
+
+int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, const std::string& pageAddress) {
+    std::error_code error;
     std::string problem;
     const std::vector<std::string> setFiles = FileNames(set, problem);
     std::vector<std::string> pageFiles = FileNames(page, problem);
@@ -178,30 +199,14 @@ int CommandWeb(const std::vector<std::string>& given) {
     fs::create_directories(out, error);
     if (error) return Fail(EXIT_USAGE, "cannot make " + out.string() + ": " + error.message());
 
-    const std::string game = GameProgram(set);
-    std::vector<std::string> dosPrograms;
-    for (const std::string& program : {game, std::string(VIEWER_PROGRAM)})
-        if (!program.empty() && RunsInTheEmulator(set, program)) dosPrograms.push_back(program);
-
-    for (const auto& name : pageFiles)
-        if (!Copy(page / name, out / name, problem)) return Fail(EXIT_USAGE, problem);
-    std::string licences, part;
-    if (!ReadWholeFile((page / LICENSES).string(), SIZE_MAX, licences, problem)) return Fail(EXIT_USAGE, problem);
-    if (!dosPrograms.empty()) {
-        const fs::path emulator = page / EMULATOR_FOLDER;
-        std::vector<std::string> emulatorFiles = FileNames(emulator, problem);
-        if (!problem.empty() || emulatorFiles.empty())
-            return Fail(EXIT_USAGE, "the web edition at " + page.string() + " has no DOS emulator (" + EMULATOR_FOLDER + "/)");
-        fs::create_directories(out / EMULATOR_FOLDER, error);
-        if (error) return Fail(EXIT_USAGE, "cannot make " + (out / EMULATOR_FOLDER).string() + ": " + error.message());
-        for (const auto& name : emulatorFiles) {
-            if (name == LICENSES) continue;
-            if (!Copy(emulator / name, out / EMULATOR_FOLDER / name, problem)) return Fail(EXIT_USAGE, problem);
-        }
-        if (!ReadWholeFile((emulator / LICENSES).string(), SIZE_MAX, part, problem)) return Fail(EXIT_USAGE, problem);
-        licences += "\n" + part;
+    const std::vector<std::string> dosPrograms = EmulatedPrograms(set);
+    if (!pageAddress.empty()) {
+        std::string html;
+        if (!SharedPageIndex(page, pageAddress, html, problem) || !WriteWholeFile((out / "index.html").string(), html, problem))
+            return Fail(EXIT_USAGE, problem);
+    } else if (int code = PublishPage(page, out, !dosPrograms.empty()); code != EXIT_DONE) {
+        return code;
     }
-    if (!WriteWholeFile((out / LICENSES).string(), licences, problem)) return Fail(EXIT_USAGE, problem);
 
     std::string list;
     for (const auto& name : setFiles) {
@@ -219,5 +224,33 @@ int CommandWeb(const std::vector<std::string>& given) {
         for (const auto& program : dosPrograms) std::cout << " " << program;
     }
     std::cout << "\nshltool: upload what " << out.string() << " holds to a folder of the web site; its index.html is the page\n";
+    return EXIT_DONE;
+}
+
+int PublishPage(const fs::path& page, const fs::path& out, bool withEmulator) {
+    std::error_code error;
+    std::string problem;
+    std::vector<std::string> pageFiles = FileNames(page, problem);
+    if (!problem.empty()) return Fail(EXIT_USAGE, problem);
+    std::erase(pageFiles, std::string(LICENSES));
+    for (const auto& name : pageFiles)
+        if (!Copy(page / name, out / name, problem)) return Fail(EXIT_USAGE, problem);
+    std::string licences, part;
+    if (!ReadWholeFile((page / LICENSES).string(), SIZE_MAX, licences, problem)) return Fail(EXIT_USAGE, problem);
+    if (withEmulator) {
+        const fs::path emulator = page / EMULATOR_FOLDER;
+        std::vector<std::string> emulatorFiles = FileNames(emulator, problem);
+        if (!problem.empty() || emulatorFiles.empty())
+            return Fail(EXIT_USAGE, "the web edition at " + page.string() + " has no DOS emulator (" + EMULATOR_FOLDER + "/)");
+        fs::create_directories(out / EMULATOR_FOLDER, error);
+        if (error) return Fail(EXIT_USAGE, "cannot make " + (out / EMULATOR_FOLDER).string() + ": " + error.message());
+        for (const auto& name : emulatorFiles) {
+            if (name == LICENSES) continue;
+            if (!Copy(emulator / name, out / EMULATOR_FOLDER / name, problem)) return Fail(EXIT_USAGE, problem);
+        }
+        if (!ReadWholeFile((emulator / LICENSES).string(), SIZE_MAX, part, problem)) return Fail(EXIT_USAGE, problem);
+        licences += "\n" + part;
+    }
+    if (!WriteWholeFile((out / LICENSES).string(), licences, problem)) return Fail(EXIT_USAGE, problem);
     return EXIT_DONE;
 }
