@@ -243,6 +243,52 @@ describe('the screen and the browser\'s zoom', () => {
   });
 });
 
+/// The contrast ratio of two CSS colours "rgb(r, g, b)", as WCAG computes it.
+function contrast(a, b) {
+  const luminance = (colour) => {
+    const [r, g, b2] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number).map((c) => {
+      const v = c / 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b2;
+  };
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+describe('focus indicators', () => {
+  it('are at least 3:1 against what is around them, in the page and in the print view', async () => {
+    const page = await openShell(shared.browser, shared.server.url);
+    const rings = async (selectors) => {
+      const found = [];
+      for (const selector of selectors) {
+        // Reached by the keyboard, as :focus-visible wants: the focus moved by a key.
+        await page.$eval(selector, (element) => element.focus());
+        await page.keyboard.press('Shift');
+        found.push(await page.$eval(selector, (element) => {
+          const style = getComputedStyle(element);
+          const ring = style.outlineStyle !== 'none' ? style.outlineColor
+            : (style.boxShadow.match(/rgba?\([^)]*\)/) ?? [null])[0];
+          // What the ring lies on: the nearest box with a background of its own.
+          let under = element.parentElement;
+          while (under && getComputedStyle(under).backgroundColor.replace(/\s/g, '').endsWith(',0)')) under = under.parentElement;
+          return { selector: element.id || element.className || element.localName, ring, under: getComputedStyle(under ?? document.body).backgroundColor };
+        }, selector));
+      }
+      return found;
+    };
+    const found = await rings(['#screen', 'a.skip-link', '#pick-folder', '#pick-files', '.credits a']);
+    await page.click('#vga');
+    await printView(page);
+    found.push(...await rings(['#print-again', '#print-save', '#print-close']));
+    for (const { selector, ring, under } of found) {
+      assert.ok(ring, `${selector}: a focus indicator`);
+      assert.ok(contrast(ring, under) >= 3, `${selector}: ${ring} on ${under} is ${contrast(ring, under).toFixed(2)}:1`);
+    }
+    await page.close();
+  });
+});
+
 describe('the page\'s names', () => {
   it('has a title, a level-one heading and landmarks for the screen and the controls', async () => {
     const page = await openShell(shared.browser, shared.server.url);
