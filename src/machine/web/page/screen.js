@@ -19,7 +19,6 @@ export class VgaScreen {
       announcer,
       characters: Array.from(cp437, (cp) => String.fromCodePoint(cp)),
     });
-    this.frames = 0;
     // The canvas starts black, as the blanks are: the program's first frame draws every cell.
     this.blank();
   }
@@ -52,7 +51,6 @@ export class VgaScreen {
     this.painter.moveCursor(cursorX, cursorY, cursorShape);
     this.painter.flush();
     if (changed.length > 0 || backdrop) this.text.update(this.cells, this.backdrop);
-    ++this.frames;
   }
 
   get cursor() {
