@@ -14,6 +14,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../scripts/serve-web.mjs';
+import { installProbe } from '../tests/web/probe.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const pageDir = process.argv[2] ?? path.join(root, 'build-web', 'page');
@@ -42,6 +43,7 @@ async function load(record, address = url) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
   await page.setCacheEnabled(false);
+  await installProbe(page);
   if (record) {
     // Each response's body as it came over the wire: all it took less its headers.
     const cdp = await page.createCDPSession();

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
 
 #include "machine/console.h"
 #include "machine/dos_names.h"
 #include "machine/headless.h"
+#include "machine/pc.h"
 #include "machine/system.h"
 #include "support.h"
 
@@ -92,6 +95,33 @@ TEST_F(Machine, WriteScreenCopiesCellsFromTopLeft) {
     EXPECT_EQ(HeadlessAttr(1, 1), 0x1E);
     EXPECT_EQ(HeadlessChar(2, 1), 'B');
     EXPECT_EQ(HeadlessAttr(3, 1), 0x07);
+}
+
+// The backdrop is the screen as last set whole: what is written over it later is not part of it.
+TEST_F(Machine, BackdropIsTheLastWholeScreen) {
+    const auto backdropCell = [](int x, int y) {
+        const uint8_t* cell = &PcVideo().backdrop[((y - 1) * SCREEN_COLS + x - 1) * 2];
+        return std::pair<int, int>(cell[0], cell[1]);
+    };
+    std::string image(SCREEN_BYTES, '\0');
+    for (int i = 0; i < SCREEN_BYTES; i += 2) image.replace(i, 2, "\xfa\x19");
+    ConWriteScreen(image.data(), SCREEN_BYTES);
+    ConGotoXY(5, 3);
+    ConPrint("Page 1");
+    EXPECT_EQ(HeadlessChar(5, 3), 'P');
+    EXPECT_EQ(backdropCell(5, 3), std::make_pair(0xfa, 0x19));
+    EXPECT_EQ(backdropCell(80, 25), std::make_pair(0xfa, 0x19));
+
+    // A partial image: the screen it leaves, the earlier writing included.
+    ConWriteScreen("A\x1e", 2);
+    EXPECT_EQ(backdropCell(1, 1), std::make_pair('A' + 0, 0x1e));
+    EXPECT_EQ(backdropCell(5, 3), std::make_pair('P' + 0, 0x07));
+
+    ConSetAttr(0x4F);
+    ConClear();
+    ConPrint("SHELL ERROR");
+    EXPECT_EQ(backdropCell(1, 1), std::make_pair(' ' + 0, 0x4f));
+    EXPECT_EQ(backdropCell(80, 25), std::make_pair(' ' + 0, 0x4f));
 }
 
 TEST_F(Machine, KeyQueueAndScript) {

@@ -19,6 +19,11 @@ const std::string DOS_EXE = std::string("MZ") + std::string(62, '\0') + std::str
 /// A file of no known format, small enough to be a .COM image.
 const std::string COM_IMAGE = "\xb4\x4c\xcd\x21";
 
+/// The page's index.html named for title (HTML text), as shltool web writes it.
+std::string PageTitled(const std::string& title) {
+    return "<!doctype html><title>" + title + "</title><h1 id=\"set-title\" class=\"hidden\">" + title + "</h1>page";
+}
+
 const std::string BASE_LICENCES = "ours: MIT\nthe font: CC-BY-SA-4.0\n";
 const std::string EMULATOR_LICENCES = "the emulator: GPL-2.0, source at ...\n";
 
@@ -45,7 +50,7 @@ protected:
     }
 
     const std::map<std::string, std::string> PAGE{
-        {"index.html", "<!doctype html>page"}, {"textshell.mjs", "module"}, {"textshell.wasm", std::string("\0asm code", 9)},
+        {"index.html", PageTitled("textshell")}, {"textshell.mjs", "module"}, {"textshell.wasm", std::string("\0asm code", 9)},
         {"vga9.ttf", "font"}};
     const std::map<std::string, std::string> EMULATOR{{"emulators.js", "api"}, {"wdosbox.wasm", "dosbox"}};
     TempDir dir;
@@ -64,7 +69,11 @@ TEST_F(WebTest, PublishesThePageTheSetItsListAndTheLicences) {
         EXPECT_EQ(ReadFile("out/" + name), ReadFile("set/" + name)) << name;
         list += name + "\n";
     }
-    for (const auto& [name, bytes] : PAGE) EXPECT_EQ(ReadFile("out/" + name), bytes) << name;
+    for (const auto& [name, bytes] : PAGE) {
+        if (name == "index.html") continue;
+        EXPECT_EQ(ReadFile("out/" + name), bytes) << name;
+    }
+    EXPECT_EQ(ReadFile("out/index.html"), PageTitled("GAME"));  // named for the game of NAME.SHL
     EXPECT_EQ(ReadFile("out/textshell-files.txt"), list);
     EXPECT_EQ(ReadFile("out/LICENSES.txt"), BASE_LICENCES);
     EXPECT_FALSE(fs::exists("out/emulators"));
@@ -130,7 +139,7 @@ TEST_F(WebTest, RefusesAFaultySetWithChecksReportUnlessToldToGoOn) {
 
     run = Web("--ignore-problems set out");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile("out/index.html"), PAGE.at("index.html"));
+    EXPECT_EQ(ReadFile("out/index.html"), PageTitled("GAME"));
     EXPECT_FALSE(fs::exists("out/MENU.SHL"));
 }
 
@@ -146,7 +155,7 @@ TEST_F(WebTest, NeverWritesIntoAFolderThatHoldsSomethingUnlessAsked) {
 
     run = Web("--overwrite set out");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile("out/index.html"), PAGE.at("index.html"));
+    EXPECT_EQ(ReadFile("out/index.html"), PageTitled("GAME"));
     EXPECT_EQ(ReadFile("out/keep.txt"), "kept");
 
     // An empty folder is used as it is.
@@ -184,7 +193,34 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a_set_file_named_as_the_list", "set out", "", "textshell-files.txt",
                     "shltool: set/textshell-files.txt has the name of a file of the page: rename it\n"},
         RefusalCase{"set_not_a_folder", "missing out", "", "", "shltool: cannot publish missing: not a directory\n"},
-        RefusalCase{"one_argument", "set", "", "", "usage: shltool web "}),
+        RefusalCase{"one_argument", "set", "", "", "usage: shltool web "},
+        RefusalCase{"a_title_without_its_text", "set out --title", "", "", "usage: shltool web "},
+        RefusalCase{"an_empty_title", "--title '' set out", "", "", "usage: shltool web "},
+        RefusalCase{"a_title_of_two_lines", "--title \"$(printf 'one\\ntwo')\" set out", "", "", "usage: shltool web "}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+struct TitleCase {
+    const char* what;
+    std::string args;  ///< before SET OUTDIR
+    std::string page;  ///< the published index.html
+};
+
+class WebTitles : public WebTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(WebTitles, NameTheSetInTheTitleAndTheHeading) {
+    const TitleCase& c = GetParam();
+    ToolRun run = Web(c.args + " set out");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile("out/index.html"), c.page);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebTitles,
+    ::testing::Values(TitleCase{"the_games_name", "", PageTitled("GAME")},
+                      TitleCase{"given", "--title 'Lantern Night'", PageTitled("Lantern Night")},
+                      TitleCase{"given_with_markup", "--title 'Tom & Jerry <3 \"the\" end'",
+                                PageTitled("Tom &amp; Jerry &lt;3 &quot;the&quot; end")},
+                      TitleCase{"given_in_unicode", "--ignore-problems --title Ünïcode", PageTitled("Ünïcode")}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST_F(WebTest, NeverPublishesASetIntoItself) {

@@ -11,6 +11,9 @@ struct PcScreen {
     int cursorX;                 ///< 1..80
     int cursorY;                 ///< 1..25
     int cursorShape;             ///< CURSOR_HIDDEN or CURSOR_NORMAL
+    /// The screen as the program last set it whole (cleared, or a full image written), before
+    /// what it wrote over it: a screen reader's page tells the program's text from its backdrop.
+    uint8_t backdrop[25 * 80 * 2];
 };
 
 /// The one video memory of the process.

@@ -18,6 +18,7 @@ void BlankScreen(uint8_t attr) {
         screen.cells[i] = ' ';
         screen.cells[i + 1] = attr;
     }
+    std::memcpy(screen.backdrop, screen.cells, SCREEN_BYTES);
 }
 
 void ScrollUp() {
@@ -124,4 +125,5 @@ void ConWriteScreen(const void* source, int count) {
     if (count <= 0) return;
     if (count > SCREEN_BYTES) count = SCREEN_BYTES;
     std::memcpy(screen.cells, source, static_cast<size_t>(count));
+    std::memcpy(screen.backdrop, screen.cells, SCREEN_BYTES);
 }

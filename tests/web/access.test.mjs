@@ -4,7 +4,7 @@
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { KnownDevices } from 'puppeteer-core';
-import { DEMO, MENU, openShell, press, settle, sharedForTests } from './harness.mjs';
+import { DEMO, MENU, installProbe, openShell, press, settle, sharedForTests } from './harness.mjs';
 
 const shared = sharedForTests(['/', DEMO]);
 
@@ -81,6 +81,7 @@ describe('a touch screen', () => {
   it('shows the touch keys under a screen as wide as the window, and they work', async () => {
     const page = await shared.browser.newPage();
     await page.emulate(KnownDevices['iPhone 13']);
+    await installProbe(page);
     await page.goto(shared.server.url);
     await settle(page);
     assert.equal(await page.$eval('#touch-keys', (row) => row.hidden), false);

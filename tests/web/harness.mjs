@@ -11,6 +11,9 @@ import assert from 'node:assert/strict';
 import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../../scripts/serve-web.mjs';
+import { installProbe } from './probe.mjs';
+
+export { installProbe };
 
 function setting(name) {
   const value = process.env[name];
@@ -96,6 +99,7 @@ export async function openShell(browser, url, { viewport = { width: 800, height:
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
   if (viewport) await page.setViewport(viewport);
+  await installProbe(page);
   // The print dialogue would hold a real browser up; here each call is counted.
   await page.evaluateOnNewDocument(() => {
     window.printCalls = 0;

@@ -21,10 +21,11 @@ const TABLE = [
     [key, ext(plain)], [`Shift+${key}`, ext(plain)], [`Control+${key}`, ext(ctrl)], [`Alt+${key}`, ext(alt)],
   ]),
   ...Array.from({ length: 10 }, (_, i) => [
-    [`F${i + 1}`, ext(59 + i)], [`Shift+F${i + 1}`, ext(84 + i)], [`Control+F${i + 1}`, ext(94 + i)],
-    [`Alt+F${i + 1}`, ext(104 + i)],
+    // F6 and Shift+F6 are the browser's (below).
+    ...(i === 5 ? [] : [[`F${i + 1}`, ext(59 + i)], [`Shift+F${i + 1}`, ext(84 + i)]]),
+    [`Control+F${i + 1}`, ext(94 + i)], [`Alt+F${i + 1}`, ext(104 + i)],
   ]).flat(),
-  ['Enter', [13]], ['NumpadEnter', [13]], ['Backspace', [8]], ['Tab', [9]], ['Shift+Tab', ext(15)],
+  ['Enter', [13]], ['NumpadEnter', [13]], ['Backspace', [8]],
   ['Space', [32]], ['KeyA', [97]], ['Shift+KeyA', [65]], ['Digit7', [55]], ['Digit0', [48]],
   ['Control+KeyA', [1]], ['Control+KeyZ', [26]], ['Control+KeyC', [3]], ['Control+Space', ext(3)],
   ['Alt+KeyA', ext(30)], ['Alt+KeyQ', ext(16)], ['Alt+KeyZ', ext(44)], ['Alt+Digit1', ext(120)],
@@ -37,6 +38,9 @@ const TABLE = [
 // Keys the PC has no code for: they stay with the browser (full screen, developer tools, the
 // system's shortcuts).
 const LEFT_TO_THE_BROWSER = ['F11', 'F12', 'Meta+KeyA', 'Alt+Comma', 'Control+Digit5'];
+// Keys the PC has codes for that the shell reads in no state, and the browser needs: to the
+// address bar. (Tab and Shift+Tab, which move the focus: a11y.test.mjs.)
+const THE_BROWSERS_OWN = ['F6', 'Shift+F6', 'Control+KeyL', 'Alt+KeyD'];
 
 async function lastKey(page) {
   return page.evaluate(() => ({ ...textshell.keyLog.at(-1), prevented: window.lastKeyPrevented }));
@@ -87,6 +91,13 @@ describe('the key table', () => {
       const got = await lastKey(page);
       assert.deepEqual(got.bytes, [], chord);
       assert.equal(got.prevented, false, `${chord} left to the browser`);
+    }
+    for (const chord of THE_BROWSERS_OWN) {
+      const from = await page.evaluate(() => textshell.keyLog.length);
+      await pressKeys(page, chord);
+      const reached = await page.evaluate((n) => textshell.keyLog.slice(n).map((k) => k.code), from);
+      assert.deepEqual(reached.filter((code) => !/Shift|Control|Alt/.test(code)), [], `${chord} kept from the key table`);
+      assert.equal(await page.evaluate(() => window.lastKeyPrevented), false, `${chord} left to the browser`);
     }
 
     // The keypad with Num Lock on; another layout's letter; AltGr (Ctrl+Alt as Windows reports

@@ -59,11 +59,12 @@ describe('the screen at scale 1', () => {
       'PRODUCTS.SHL page 1');
   });
 
-  it('is drawn in whole device pixels: two per dot in a large window, one on a 1.25 display', async () => {
+  it('is drawn in whole device pixels: two per dot in a large window, on a 1.25 and on a 2 display', async () => {
     const expected = await render(DEMO, 'MENU.SHL', [], 'menu-scaled');
     for (const [viewport, scale] of [
       [{ width: 1600, height: 1000 }, 2],
-      [{ width: 1000, height: 700, deviceScaleFactor: 1.25 }, 1],
+      [{ width: 1300, height: 900, deviceScaleFactor: 1.25 }, 2],
+      [{ width: 1000, height: 700, deviceScaleFactor: 2 }, 2],
     ]) {
       const page = await openShell(shared.browser, shared.server.url, { viewport });
       await page.evaluate(() => textshell.freezeBlink(true, false));

@@ -41,7 +41,7 @@ for (const [choice, golden, what] of [['1', 'demo_manual', 'the manual'], ['2', 
 
       // The job as the print service would get it, whole.
       assert.deepEqual(await page.evaluate(() => textshell.printJobs), [text]);
-      await page.waitForFunction(() => !document.getElementById('print-view').hidden);
+      await page.waitForFunction(() => document.getElementById('print-view').open);
       assert.equal(await page.evaluate(() => window.printCalls), 1, 'the print dialogue opened once');
 
       // One sheet per page of the printout: the pages end at its form feeds.
@@ -69,14 +69,27 @@ for (const [choice, golden, what] of [['1', 'demo_manual', 'the manual'], ['2', 
 }
 
 describe('the print view', () => {
+  it('prints one sheet a paper page, though it is a modal dialogue over the page', async () => {
+    const page = await openShell(shared.browser, shared.server.url);
+    for (const key of ['4', '1', 'Enter']) await press(page, key);
+    await page.waitForFunction(() => document.getElementById('print-view').open);
+    const pdf = Buffer.from(await page.pdf({ format: 'A4' })).toString('latin1');
+    const pages = pdf.match(/\/Type\s*\/Page\b(?!s)/g) ?? [];
+    const sheets = await page.$$eval('.sheet', (all) => all.length);
+    assert.ok(sheets > 1, 'the manual has several pages');
+    assert.equal(pages.length, sheets);
+    await page.close();
+  });
+
+
   it('closes with Esc, and a second job shows its own text', async () => {
     const page = await openShell(shared.browser, shared.server.url);
     for (const round of [1, 2]) {
       for (const key of ['4', '2', 'Enter']) await press(page, key);
-      await page.waitForFunction(() => !document.getElementById('print-view').hidden);
+      await page.waitForFunction(() => document.getElementById('print-view').open);
       assert.equal(await page.evaluate(() => window.printCalls), round);
       await page.keyboard.press('Escape');
-      assert.equal(await page.$eval('#print-view', (view) => view.hidden), true);
+      assert.equal(await page.$eval('#print-view', (view) => view.open), false);
       await press(page, 'KeyX');
     }
     const jobs = await page.evaluate(() => textshell.printJobs);

@@ -10,6 +10,7 @@ import { promisify } from 'node:util';
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { serve } from '../../scripts/serve-web.mjs';
+import { assertAccessible } from './axe.mjs';
 import { DEMO, MENU, PAGE, SHLTOOL, TOKEN, cellsOf, copyDemo, openShell, press, sharedForTests } from './harness.mjs';
 
 const DOS_PROGRAMS = process.env.TEXTSHELL_DOS_PROGRAMS;
@@ -128,8 +129,12 @@ describe('the demo published with shltool web', () => {
       assertCells(await cellsOf(page), expected, 'the end screen and its farewell');
       assert.deepEqual(await page.evaluate(() => textshell.endings), [0]);
       assert.equal(await page.$eval('#ended', (bar) => bar.hidden), false);
-      assert.equal(await page.$eval('#ended-message', (line) => line.textContent), 'LOADSCN.EXE has ended (exit code 0).');
+      assert.equal(await page.$eval('#ended-message', (line) => line.textContent), 'The end screen has closed.');
       assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+      await assertAccessible(page, 'the closing screen');
+      // Named for the game, from NAME.SHL.
+      assert.deepEqual(await page.evaluate(() => [document.title, document.querySelector('h1').textContent]),
+        ['LANTERN', 'LANTERN']);
 
       // Start again: the shell's menu, afresh.
       const waits = await page.evaluate(() => textshell.waits);
@@ -227,9 +232,19 @@ describe('a DOS game', () => {
         for (let i = 0; i < data.length; i += 4) if (data[i] > 128) return true;
         return false;
       }, { timeout: DOS_TIMEOUT });
+      // Every key is the program's; the chord under the screen leaves it, and a click comes back.
+      assert.match(await page.$eval('#dos-keys', (line) => (line.hidden ? '' : line.textContent)), /Ctrl\+Shift\+F6/);
+      for (const key of ['Control', 'Shift']) await page.keyboard.down(key);
+      await page.keyboard.press('F6');
+      for (const key of ['Shift', 'Control']) await page.keyboard.up(key);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'loader');
+      await page.keyboard.press('b');  // the page's, not the program's
+      await page.click('#dos');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
       await page.keyboard.press('a');
       await settled(page, 'ended');
       assert.deepEqual(await page.evaluate(() => textshell.dosReadFile('KEY.OUT')), [0x61, 0x1e]);  // 'a', its scan code
+      assert.equal(await page.$eval('#dos-keys', (line) => line.hidden), true);
       // As when the emulator's window closes on a terminal: the shell's last screen again.
       assert.equal(await page.$eval('#dos', (c) => c.hidden), true);
       assert.ok((await page.evaluate(() => textshell.rowText(25))).includes(MENU));
@@ -277,6 +292,26 @@ describe('a program a page cannot start', () => {
       assert.deepEqual(await page.evaluate(() => textshell.runs), ['START']);
     } finally {
       await close();
+    }
+  });
+});
+
+describe('the published page', () => {
+  it('carries no test hooks: without the tests\' probe it has no window.textshell, and works', async () => {
+    const set = await demoSet('bare');
+    const out = `${set}-site`;
+    assert.equal((await publish(set, out, '--title', 'Lantern Night')).code, 0);
+    const server = await serve([{ prefix: '/', folder: out }]);
+    const page = await shared.browser.newPage();
+    try {
+      await page.goto(server.url);
+      await page.waitForFunction((menu) => document.getElementById('text').textContent.includes(menu), {}, MENU);
+      assert.equal(await page.evaluate(() => typeof window.textshell), 'undefined');
+      assert.deepEqual(await page.evaluate(() => [document.title, document.querySelector('h1').textContent]),
+        ['Lantern Night', 'Lantern Night']);
+    } finally {
+      await page.close();
+      await server.close();
     }
   });
 });

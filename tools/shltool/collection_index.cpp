@@ -61,16 +61,24 @@ bool WriteSearchIndex(const fs::path& folder, const std::vector<CollectedSet>& s
     auto flushChunk = [&](bool last) {
         if (chunk.empty() || (!last && static_cast<int>(chunk.size()) < layout.pagesPerChunk)) return true;
         std::string json = "[";
-        for (size_t i = 0; i < chunk.size(); ++i) json += (i ? ",\n" : "") + chunk[i];
+        for (size_t i = 0; i < chunk.size(); ++i) {
+            if (i) json += ",\n";
+            json += chunk[i];
+        }
         json += "]\n";
         const int number = (page - 1) / layout.pagesPerChunk;
         chunk.clear();
-        return WriteWholeFile((folder / ("p" + std::to_string(number) + ".json")).string(), json, error);
+        std::string name = "p";  // built by appending: GCC 12 at -O3 warns falsely on "p" + std::string
+        name += std::to_string(number) + ".json";
+        return WriteWholeFile((folder / name).string(), json, error);
     };
     for (const CollectedSet& set : sets)
         for (const PageText& text : set.pages) {
             std::string lines;
-            for (const auto& line : text.lines) lines += (lines.empty() ? "" : ",") + JsonString(line);
+            for (const auto& line : text.lines) {
+                if (!lines.empty()) lines += ",";
+                lines += JsonString(line);
+            }
             chunk.push_back("{\"s\":" + JsonString(set.folder) + ",\"n\":" + JsonString(set.name) + ",\"d\":" +
                             JsonString(text.stem) + ",\"p\":" + std::to_string(text.page) + ",\"l\":[" + lines + "]}");
             std::map<std::string, std::vector<const PageWord*>> places;
@@ -78,10 +86,15 @@ bool WriteSearchIndex(const fs::path& folder, const std::vector<CollectedSet>& s
             for (const PageWord& word : words) places[word.text].push_back(&word);
             for (const auto& [term, at] : places) {
                 std::string& list = postings[term];
-                list += (list.empty() ? "" : ",") + std::to_string(page) + "," + std::to_string(at.size());
+                if (!list.empty()) list += ",";
+                list += std::to_string(page) + "," + std::to_string(at.size());
                 const size_t kept = std::min(at.size(), static_cast<size_t>(layout.positionsKept));
-                for (size_t i = 0; i < kept; ++i)
-                    list += "," + std::to_string(at[i]->line) + "," + std::to_string(at[i]->position);
+                for (size_t i = 0; i < kept; ++i) {
+                    list += ',';
+                    list += std::to_string(at[i]->line);
+                    list += ',';
+                    list += std::to_string(at[i]->position);
+                }
             }
             ++page;
             if (!flushChunk(false)) return false;
@@ -96,7 +109,8 @@ bool WriteSearchIndex(const fs::path& folder, const std::vector<CollectedSet>& s
     std::vector<std::string> buckets(static_cast<size_t>(layout.buckets));
     for (const auto& [term, list] : postings) {
         std::string& bucket = buckets[Fnv1a(term) % static_cast<uint32_t>(layout.buckets)];
-        bucket += (bucket.empty() ? "{" : ",\n") + JsonString(term) + ":[" + list + "]";
+        bucket += bucket.empty() ? "{" : ",\n";
+        bucket += JsonString(term) + ":[" + list + "]";
     }
     for (size_t b = 0; b < buckets.size(); ++b) {
         const std::string json = buckets[b].empty() ? "{}\n" : buckets[b] + "}\n";

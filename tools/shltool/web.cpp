@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const HELP =
-    "usage: shltool web [--ignore-problems] [--overwrite] SET OUTDIR\n"
+    "usage: shltool web [--ignore-problems] [--overwrite] [--title TITLE] SET OUTDIR\n"
     "Writes OUTDIR, a folder ready for any static web host, in which a browser shows the\n"
     "resource set SET with nothing installed: the web edition's page (index.html, its\n"
     "scripts, the shell compiled to WebAssembly, the VGA font), every file of SET (the\n"
@@ -35,6 +35,7 @@ const char* const HELP =
     "emulator (emulators/) only when the set's game or end-screen viewer is a DOS program,\n"
     "and LICENSES.txt. Upload OUTDIR's contents to a folder of the site; its index.html is\n"
     "the page.\n"
+    "The page's title and heading name the set: TITLE, else the game's name from NAME.SHL.\n"
     "SET is checked first, as shltool check does; a set with problems is refused, with\n"
     "check's report, unless --ignore-problems. OUTDIR must be missing or empty, unless\n"
     "--overwrite, which replaces the files of the same names in it and leaves the others.\n"
@@ -118,17 +119,67 @@ bool RunsInTheEmulator(const fs::path& set, const std::string& name) {
     return kind == PROGRAM_DOS;
 }
 
-/// The game's program name as the shell makes it from NAME.SHL, or "" when it makes none.
-std::string GameProgram(const fs::path& set) {
+/// The game's name as NAME.SHL holds it, or "" when the shell would make no program name of it.
+std::string GameName(const fs::path& set) {
     FoundFile found = FindLikeTheShell(set.string(), "NAME.SHL");
     std::string name, error;
     if (found.path.empty() || !LoadResourceFile(found.path, name, error) || !CheckName(name).empty()) return {};
-    return name + ".EXE";
+    return name;
 }
 
 bool Copy(const fs::path& from, const fs::path& to, std::string& error) {
     std::string bytes;
     return ReadWholeFile(from.string(), SIZE_MAX, bytes, error) && WriteWholeFile(to.string(), bytes, error);
+}
+
+/// Takes "--title VALUE" out of args into title; false when it is there without a usable value.
+bool TakeTitle(std::vector<std::string>& args, std::string& title) {
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (*it != "--title") continue;
+        if (it + 1 == args.end()) return false;
+        title = *(it + 1);
+        args.erase(it, it + 2);
+        return !title.empty() && std::none_of(title.begin(), title.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        });
+    }
+    return true;
+}
+
+std::string EscapeHtml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+/// Replaces the text between the first open (up to its '>') after marker and close.
+bool ReplaceElementText(std::string& html, const std::string& marker, const std::string& close, const std::string& text) {
+    const size_t at = html.find(marker);
+    const size_t from = at == std::string::npos ? at : html.find('>', at);
+    const size_t to = from == std::string::npos ? from : html.find(close, from);
+    if (to == std::string::npos) return false;
+    html.replace(from + 1, to - from - 1, text);
+    return true;
+}
+
+/// Names the set in the published page: its <title> and its heading.
+bool TitlePage(const fs::path& index, const std::string& title, std::string& problem) {
+    std::string html;
+    if (!ReadWholeFile(index.string(), SIZE_MAX, html, problem)) return false;
+    const std::string text = EscapeHtml(title);
+    if (!ReplaceElementText(html, "<title", "</title>", text) || !ReplaceElementText(html, "id=\"set-title\"", "</h1>", text)) {
+        problem = index.string() + " has no <title> or no heading id=\"set-title\" to name the set in";
+        return false;
+    }
+    return WriteWholeFile(index.string(), html, problem);
 }
 
 std::string Lower(std::string text) {
@@ -142,7 +193,8 @@ int CommandWeb(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     const bool ignoreProblems = TakeFlag(args, "--ignore-problems");
     const bool overwrite = TakeFlag(args, "--overwrite");
-    bool usable = args.size() == 2;
+    std::string title;
+    bool usable = TakeTitle(args, title) && args.size() == 2;
     for (const auto& a : args) usable = usable && !a.empty() && a[0] != '-';
     if (int code = HelpOrUsage(given, HELP, usable); code != COMMAND_RUNS) return code;
     const fs::path set = args[0], out = args[1];
@@ -165,7 +217,7 @@ int CommandWeb(const std::vector<std::string>& given) {
         if (!fs::is_empty(out, error) && !overwrite)
             return Fail(EXIT_USAGE, out.string() + " is not empty: choose an empty folder, or replace its files with --overwrite");
     }
-    return PublishSet(set, out, page, "");
+    return PublishSet(set, out, page, "", title);
 }
 
 int CheckForWeb(const fs::path& set) {
@@ -173,14 +225,16 @@ int CheckForWeb(const fs::path& set) {
 }
 
 std::vector<std::string> EmulatedPrograms(const fs::path& set) {
-    const std::string game = GameProgram(set);
+    const std::string gameName = GameName(set);
+    const std::string game = gameName.empty() ? gameName : gameName + ".EXE";
     std::vector<std::string> dosPrograms;
     for (const std::string& program : {game, std::string(VIEWER_PROGRAM)})
         if (!program.empty() && RunsInTheEmulator(set, program)) dosPrograms.push_back(program);
     return dosPrograms;
 }
 
-int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, const std::string& pageAddress) {
+int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, const std::string& pageAddress,
+               const std::string& title) {
     std::error_code error;
     std::string problem;
     const std::vector<std::string> setFiles = FileNames(set, problem);
@@ -207,6 +261,8 @@ int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, c
     } else if (int code = PublishPage(page, out, !dosPrograms.empty()); code != EXIT_DONE) {
         return code;
     }
+    const std::string shown = title.empty() ? GameName(set) : title;
+    if (!shown.empty() && !TitlePage(out / "index.html", shown, problem)) return Fail(EXIT_USAGE, problem);
 
     std::string list;
     for (const auto& name : setFiles) {

@@ -23,9 +23,10 @@ int PublishPage(const std::filesystem::path& page, const std::filesystem::path& 
 /// Writes set's files and their list into out, with the page: its own copy when pageAddress
 /// is empty, else an index.html that loads the page's files from pageAddress (relative to out,
 /// ending in '/'), where PublishPage put them once for many sets. Prints why and returns
-/// EXIT_USAGE when it cannot.
+/// EXIT_USAGE when it cannot. The page's title and heading name the set: title, else the
+/// game's name from NAME.SHL.
 int PublishSet(const std::filesystem::path& set, const std::filesystem::path& out, const std::filesystem::path& page,
-               const std::string& pageAddress);
+               const std::string& pageAddress, const std::string& title = "");
 
 /// The page's index.html (page is the web edition) with every address of a file of the page
 /// made to start with pageAddress, so that it shows the set of its own folder with the page's

@@ -19,6 +19,7 @@ namespace {
 struct Shown {
     bool known = false;  ///< false until the first frame: every cell goes
     uint8_t cells[SCREEN_BYTES];
+    uint8_t backdrop[SCREEN_BYTES];
     int cursorX = 0, cursorY = 0, cursorShape = -1;
 };
 
@@ -42,13 +43,16 @@ void HostPresent() {
     }
     const bool cursorMoved = screen.cursorX != shown.cursorX || screen.cursorY != shown.cursorY ||
                              screen.cursorShape != shown.cursorShape;
-    if (changed.empty() && !cursorMoved) return;
+    const bool newBackdrop = !shown.known || std::memcmp(shown.backdrop, screen.backdrop, SCREEN_BYTES) != 0;
+    if (changed.empty() && !cursorMoved && !newBackdrop) return;
     std::memcpy(shown.cells, screen.cells, SCREEN_BYTES);
+    std::memcpy(shown.backdrop, screen.backdrop, SCREEN_BYTES);
     shown.known = true;
     shown.cursorX = screen.cursorX;
     shown.cursorY = screen.cursorY;
     shown.cursorShape = screen.cursorShape;
-    PageFrame(screen.cells, SCREEN_BYTES, changed, screen.cursorX, screen.cursorY, screen.cursorShape);
+    PageFrame(screen.cells, SCREEN_BYTES, changed, screen.cursorX, screen.cursorY, screen.cursorShape,
+              newBackdrop ? screen.backdrop : nullptr);
 }
 
 // The page puts keys into the queue as they are typed, which can only happen while the program

@@ -13,9 +13,10 @@ constexpr int NAME_MAX_BYTES = 256;
 }  // namespace
 
 EM_JS(void, js_frame, (const uint8_t* cells, int cellBytes, const uint16_t* changed, int count, int cursorX,
-                       int cursorY, int cursorShape), {
+                       int cursorY, int cursorShape, const uint8_t* backdrop), {
     Module.page.frame(HEAPU8.subarray(cells, cells + cellBytes),
-                      HEAPU16.subarray(changed >> 1, (changed >> 1) + count), cursorX, cursorY, cursorShape);
+                      HEAPU16.subarray(changed >> 1, (changed >> 1) + count), cursorX, cursorY, cursorShape,
+                      backdrop ? HEAPU8.subarray(backdrop, backdrop + cellBytes) : null);
 });
 
 EM_ASYNC_JS(void, js_wait_key, (), { await Module.page.waitKey(); });
@@ -55,8 +56,9 @@ EM_JS(void, js_end, (int code), { Module.page.end(code); });
 EM_ASYNC_JS(void, js_stop, (), { await new Promise(() => {}); });
 
 void PageFrame(const uint8_t* cells, int cellBytes, const std::vector<uint16_t>& changed, int cursorX, int cursorY,
-               int cursorShape) {
-    js_frame(cells, cellBytes, changed.data(), static_cast<int>(changed.size()), cursorX, cursorY, cursorShape);
+               int cursorShape, const uint8_t* backdrop) {
+    js_frame(cells, cellBytes, changed.data(), static_cast<int>(changed.size()), cursorX, cursorY, cursorShape,
+             backdrop);
 }
 
 void PageWaitKey() { js_wait_key(); }

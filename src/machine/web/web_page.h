@@ -7,9 +7,10 @@
 #include <vector>
 
 /// Draws the changed cells: cells is video memory (cellBytes of character, attribute per cell),
-/// changed the indexes of the cells that differ from the last frame; then the cursor.
+/// changed the indexes of the cells that differ from the last frame; then the cursor. backdrop,
+/// when it changed (else null), is the screen as the program last set it whole (cellBytes too).
 void PageFrame(const uint8_t* cells, int cellBytes, const std::vector<uint16_t>& changed, int cursorX, int cursorY,
-               int cursorShape);
+               int cursorShape, const uint8_t* backdrop);
 /// Returns once the page has put at least one key into the key queue; the program sleeps
 /// meanwhile and the browser goes on.
 void PageWaitKey();

@@ -24,6 +24,28 @@ export function copiesSelection(event) {
   return copyKey && selection !== null && !selection.isCollapsed;
 }
 
+/// True for the keys that stay with the browser while the shell has the focus, which reads none
+/// of them: Tab and Shift+Tab move the focus as on any page (no keyboard trap), F6, Ctrl+L and
+/// Alt+D go to the address bar.
+export function staysWithBrowser(event) {
+  const only = (ctrl, alt) => event.ctrlKey === ctrl && event.altKey === alt && !event.metaKey;
+  switch (event.code) {
+    case 'Tab': return only(false, false);
+    case 'F6': return only(false, false);
+    case 'KeyL': return only(true, false) && !event.shiftKey;
+    case 'KeyD': return only(false, true) && !event.shiftKey;
+    default: return false;
+  }
+}
+
+/// The way out of a DOS program's screen, where every other key may be the program's: a chord
+/// that DOS programs do not use and no browser or desktop claims.
+export const LEAVE_DOS_SCREEN = 'Ctrl+Shift+F6';
+
+export function leavesDosScreen(event) {
+  return event.code === 'F6' && event.ctrlKey && event.shiftKey && !event.altKey && !event.metaKey;
+}
+
 /// The keys of a touch screen, as KeyboardEvent.key and .code would name them.
 export const TOUCH_KEYS = [
   ...'123456789'.split('').map((digit) => ({ label: digit, key: digit, code: `Digit${digit}` })),

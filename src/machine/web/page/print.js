@@ -12,21 +12,30 @@ export function printPages(text) {
   return pages.map((page) => page.replace(/\r\n?/g, '\n'));
 }
 
+/// The print view is a modal dialogue: the page behind it is inert, the focus stays in it, Esc
+/// closes it wherever the focus is, and the focus goes back to where it was (the screen).
 export class PrintView {
-  /// section holds the sheets' container and the three buttons; onClose is called when the
-  /// view is closed.
-  constructor({ section, sheets, printButton, saveButton, closeButton, onClose }) {
-    this.section = section;
+  /// dialog: the <dialog> that holds the sheets' container and the three buttons; onClose is
+  /// called when the view has closed.
+  constructor({ dialog, sheets, printButton, saveButton, closeButton, onClose }) {
+    this.dialog = dialog;
     this.sheets = sheets;
-    this.onClose = onClose;
     this.job = null;
     this.jobs = 0;
     printButton.addEventListener('click', () => window.print());
     saveButton.addEventListener('click', () => this.save());
     closeButton.addEventListener('click', () => this.close());
     this.closeButton = closeButton;
-    section.addEventListener('keydown', (event) => {
-      if (event.key === 'Escape') this.close();
+    // Esc as the browser closes a modal dialogue (its cancel), and the button alike.
+    dialog.addEventListener('close', () => onClose());
+    // Tab goes round the view's buttons rather than out to the browser's own controls.
+    const buttons = [printButton, saveButton, closeButton];
+    dialog.addEventListener('keydown', (event) => {
+      if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) return;
+      const at = buttons.indexOf(document.activeElement);
+      event.preventDefault();
+      const next = at < 0 ? 0 : (at + (event.shiftKey ? buttons.length - 1 : 1)) % buttons.length;
+      buttons[next].focus();
     });
   }
 
@@ -40,7 +49,7 @@ export class PrintView {
       sheet.textContent = page;
       return sheet;
     }));
-    this.section.hidden = false;
+    if (!this.dialog.open) this.dialog.showModal();
     this.closeButton.focus();
     window.print();
   }
@@ -51,15 +60,13 @@ export class PrintView {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([this.job], { type: 'text/plain;charset=utf-8' }));
     link.download = `print-job-${this.jobs}.txt`;
-    document.body.appendChild(link);
+    this.dialog.appendChild(link);  // in the dialogue: the page behind it is inert
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
   close() {
-    if (this.section.hidden) return;
-    this.section.hidden = true;
-    this.onClose();
+    if (this.dialog.open) this.dialog.close();
   }
 }

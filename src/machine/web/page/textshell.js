@@ -2,18 +2,24 @@
 // on a terminal, on the web binding) and gives it its screen, keyboard, files and printer.
 import createTextshell from './textshell.mjs';
 import { handOver, loadWebProgram } from './handover.js';
-import { buildTouchKeys, copiesSelection, isTouchScreen, modifiersOf, NO_MODIFIERS } from './keys.js';
+import {
+  buildTouchKeys, copiesSelection, isTouchScreen, LEAVE_DOS_SCREEN, leavesDosScreen, modifiersOf, NO_MODIFIERS,
+  staysWithBrowser,
+} from './keys.js';
 import { PrintView } from './print.js';
-import { CELL_LINES, fitScale, VgaScreen, WIDTH } from './screen.js';
+import { fitScale } from './scale.js';
+import { VgaScreen } from './screen.js';
+import { CELL_LINES, WIDTH } from './vga.js';
 import { MemorySet, setFromAddress, setFromDrop, setFromPickedFiles } from './sets.js';
 
 const $ = (id) => document.getElementById(id);
 
 /// The program's name as resource sets know it: argv[0] of the shell.
 const PROGRAM_NAME = 'START';
-/// How many entries the page's records keep: enough for the tests and the figures, and no
-/// memory that grows for as long as the page is open.
-const RECORD_LIMIT = 1000;
+/// The end-screen viewer's file, as the shell names it (VIEWER_PROGRAM, shell/launch_messages.h).
+const END_SCREEN_VIEWER = 'LOADSCN.EXE';
+/// The browser's layout units in a CSS pixel.
+const LAYOUT_UNITS = 64;
 
 const ui = {
   screen: $('screen'),
@@ -26,33 +32,9 @@ const ui = {
   endedMessage: $('ended-message'),
   restart: $('restart'),
   loaderMessage: $('loader-message'),
+  controls: $('loader'),
+  dosKeys: $('dos-keys'),
 };
-
-/// The page's state, also read by the tests and the benchmark script.
-const textshell = {
-  state: 'loading',  // loading, running, waiting (for a key), ended, handed-over, dos (a DOS
-                     // program runs), no-set
-  waits: 0,          // how often the program has begun to wait for a key
-  frames: 0,
-  keyLog: [],        // the last key presses that reached the key table: {key, code, modifiers, bytes}
-  printJobs: [],     // each print job's text
-  handOvers: [],     // each hand-over: {path, argv} and, for a DOS program, its dosCommand
-  runs: [],          // each program started: the shell (START), a program built for the web, a DOS program
-  endings: [],       // each end's exit code (null for a DOS program, which tells none)
-  handOverAt: null,  // when the last hand-over came (performance.now())
-  dosFirstFrameAt: null,  // when the DOS program's first frame was on the screen
-  dosReadFile: (name) => dos.readFile(name).then((bytes) => Array.from(bytes)),
-  paintTimes: [],    // for each of the first frames, when it was on the screen (performance.now())
-  keyToFrame: [],    // for the first keys that changed the screen, ms from the key press to the frame shown
-  heapBytes: 0,      // the program's memory, and the part of it its heap uses
-  heapInUse: 0,
-  cells: () => Array.from(screen.cells),
-  cursor: () => ({ ...screen.cursor }),
-  rowText: (row) => screen.rowText(row - 1),
-  freezeBlink: (textVisible, cursorVisible) => screen.freezeBlink(textVisible, cursorVisible),
-  restart: () => start(),
-};
-window.textshell = textshell;
 
 let screen = null;
 let set = null;
@@ -64,8 +46,19 @@ function loadDosCode() {
   dosCode ??= import('./dos.js');
   return dosCode;
 }
-let keyPressedAt = null;     // when the last key that went to the program was pressed
 const compiled = compileProgram();
+
+/// A probe that the tests and the benchmark install before the page loads
+/// (tests/web/page_probe.js) is told what the page does; a published page has none.
+const probe = window.textshellProbe?.({
+  screen: () => screen,
+  readDosFile: (name) => dos.readFile(name),
+  restart: () => start(),
+}) ?? null;
+
+function report(what, ...details) {
+  probe?.[what]?.(...details);
+}
 
 async function compileProgram() {
   const url = new URL('textshell.wasm', import.meta.url);
@@ -86,49 +79,30 @@ function cString(module, text) {
   return at;
 }
 
-/// Records when the frame just drawn is on the screen: after the browser's next rendering.
-function notePaint(frame) {
-  requestAnimationFrame(() => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      const at = performance.now();
-      if (frame < RECORD_LIMIT) textshell.paintTimes[frame] = at;
-      if (keyPressedAt !== null) {
-        if (textshell.keyToFrame.length < RECORD_LIMIT) textshell.keyToFrame.push(at - keyPressedAt);
-        keyPressedAt = null;
-      }
-    };
-    channel.port2.postMessage(null);
-  });
-}
-
 /// What the program calls in the page (src/machine/web/web_page.h), for one run of it.
 function pageFor(run) {
   const live = () => run === current;
   return {
-    frame(cells, changed, cursorX, cursorY, cursorShape) {
+    frame(cells, changed, cursorX, cursorY, cursorShape, backdrop) {
       if (!live()) return;
       ensureScreen(run.module);
-      screen.frame(cells, changed, cursorX, cursorY, cursorShape);
-      notePaint(textshell.frames);
-      ++textshell.frames;
+      screen.frame(cells, changed, cursorX, cursorY, cursorShape, backdrop);
+      report('frame');
     },
     waitKey() {
       if (!live()) return new Promise(() => {});
       return new Promise((resolve) => {
         run.wake = resolve;
-        setState(run, 'waiting');
-        ++textshell.waits;
-        textshell.heapBytes = run.module.HEAPU8.length;
-        textshell.heapInUse = run.module._WebHeapInUse();
         screen?.announce();
+        setState(run, 'waiting');
+        report('waiting', run.module);
       });
     },
     fetchesFiles: () => set.fetchesFiles(),
     fetchFile: (name) => (live() ? set.fetchFile(name) : Promise.resolve(null)),
     printJob(bytes) {
       if (!live()) return;
-      textshell.printJobs.push(new TextDecoder().decode(bytes));
+      report('printJob', bytes);
       // Shown once the program has drawn its next screen and waits.
       setTimeout(() => printView.show(bytes), 0);
     },
@@ -144,30 +118,47 @@ function pageFor(run) {
     handOver(path, argv, dosCommand) {
       if (!live()) return;
       setState(run, 'handed-over');
-      textshell.handOverAt = performance.now();
-      textshell.handOvers.push(dosCommand ? { path, argv, dosCommand } : { path, argv });
+      report('handOver', dosCommand ? { path, argv, dosCommand } : { path, argv });
       handOver({ path, argv, dosCommand }, run.ready, { web: startWebProgram, dos: startDos });
     },
     end(code) {
       if (!live()) return;
       setState(run, 'ended');
-      textshell.endings.push(code);
-      showClosing(run.name === PROGRAM_NAME ? `The shell has ended (exit code ${code}).`
-        : `${run.name} has ended (exit code ${code}).`);
+      report('end', code);
+      showClosing(closingMessage(run.name, code));
     },
   };
 }
 
-/// The closing line under the last screen, with the way back to the shell.
+/// What the closing line says when the program named name has ended with code. The shell ends
+/// only after a message that stops it (its menu's way out goes on to the end screen), which is
+/// quoted; the end-screen viewer is the end screen; other programs by their files' names.
+function closingMessage(name, code) {
+  if (name === PROGRAM_NAME) {
+    const message = screen?.spoken().join(' ') ?? '';
+    return message ? `The shell stopped because of the message on its screen: ${message}` : 'The shell stopped.';
+  }
+  const coded = code === 0 ? '' : ` (exit code ${code})`;
+  if (name === END_SCREEN_VIEWER) return `The end screen has closed${coded}.`;
+  return `${name} has ended${coded}.`;
+}
+
+/// The closing line under the last screen, said at once, with the way back to the shell.
 function showClosing(message) {
-  ui.endedMessage.textContent = message;
   ui.ended.hidden = false;
+  ui.endedMessage.textContent = message;
   ui.restart.focus({ preventScroll: true });
 }
 
-function setState(run, state) {
-  run.state = state;
-  if (run === current) textshell.state = state;
+/// The page's state, for a probe: loading, running, waiting (for a key), ended, handed-over,
+/// dos (a DOS program runs), no-set.
+function setPageState(state) {
+  report('state', state);
+}
+
+function setState(run, runState) {
+  run.state = runState;
+  if (run === current) setPageState(runState);
 }
 
 /// A key for the program: returns how many PC key bytes it gave (0: it stays with the browser).
@@ -182,10 +173,8 @@ function typeKey(key, code, modifiers, pressedAt) {
   m._free(keyText);
   m._free(codeText);
   const bytes = Array.from(m.HEAPU8.subarray(m._WebKeyBytes(), m._WebKeyBytes() + count));
-  textshell.keyLog.push({ key, code, modifiers, bytes });
-  if (textshell.keyLog.length > RECORD_LIMIT) textshell.keyLog.shift();
+  report('key', { key, code, modifiers, bytes }, pressedAt);
   if (count > 0) {
-    keyPressedAt = pressedAt;
     if (run.wake) {
       const wake = run.wake;
       run.wake = null;
@@ -236,8 +225,16 @@ function stopDos() {
   if (dos === null) return;
   dos.stop();
   dos = null;
-  ui.dosCanvas.hidden = true;
-  ui.text.hidden = false;
+  showDosScreen(false);
+}
+
+/// The DOS program's screen in the shell's place, or the shell's again; with the words on how
+/// to leave it.
+function showDosScreen(shown) {
+  ui.dosCanvas.hidden = !shown;
+  ui.text.hidden = shown;
+  ui.dosKeys.hidden = !shown;
+  ui.screen.setAttribute('aria-describedby', shown ? 'dos-keys' : 'screen-keys');
 }
 
 /// Starts a DOS program in the emulator, in the shell's place on the screen.
@@ -245,29 +242,24 @@ async function startDos(program, emulators) {
   stopDos();
   const run = { state: 'dos', wake: null, module: null, name: program.path };
   current = run;
-  textshell.state = 'dos';
-  textshell.runs.push(program.path);
-  textshell.dosFirstFrameAt = null;
+  setPageState('dos');
+  report('run', program.path);
   const { DosRun } = await loadDosCode();
   if (!live(run)) return;
   const thisDos = new DosRun({
     canvas: ui.dosCanvas,
-    onFirstFrame: () => {
-      textshell.dosFirstFrameAt = performance.now();
-    },
+    onFirstFrame: () => report('dosFirstFrame'),
     onEnd: () => {
       if (!live(run)) return;
       // As on a terminal, where the emulator's window closes: the shell's last screen again.
-      ui.dosCanvas.hidden = true;
-      ui.text.hidden = false;
+      showDosScreen(false);
       setState(run, 'ended');
-      textshell.endings.push(null);
+      report('end', null);
       showClosing(`${program.path} has ended.`);
     },
   });
   dos = thisDos;
-  ui.dosCanvas.hidden = false;
-  ui.text.hidden = true;
+  showDosScreen(true);
   ui.announce.textContent = `${program.path} runs in the DOS emulator.`;
   ui.screen.focus({ preventScroll: true });
   try {
@@ -287,8 +279,8 @@ async function startRun({ factory, wasm, name, args, keepScreen = false }) {
   stopDos();
   const run = { state: 'loading', wake: null, module: null, ready: null, name };
   current = run;
-  textshell.state = 'loading';
-  textshell.runs.push(name);
+  setPageState('loading');
+  report('run', name);
   ui.ended.hidden = true;
   run.module = await factory({
     page: pageFor(run),
@@ -323,19 +315,23 @@ function live(run) {
   return run === current;
 }
 
-/// The screen's size: whole multiples of the device's pixels that fit the window, or the
-/// width of a touch screen.
+/// The screen's size: as large as the window allows, in whole multiples of the device's pixels
+/// where they fit (scale.js); on a touch screen, the window's width.
 function layout() {
   if (screen === null) return;
   const touch = !ui.touchKeys.hidden;
   const width = document.documentElement.clientWidth;
   const reserved = 32 + (touch ? ui.touchKeys.offsetHeight + 10 : 0);
   const dpr = window.devicePixelRatio || 1;
-  const { scale, sharp } = fitScale(width - 16, window.innerHeight - reserved, dpr, touch);
-  screen.setScale(scale, sharp);
-  // In whole device pixels from the left, so that the dots fall on the device's pixels.
-  const left = Math.max(0, Math.floor((width * dpr - WIDTH * scale * dpr) / 2)) / dpr;
-  ui.screen.style.marginLeft = `${left}px`;
+  const fitted = fitScale(width - 16, window.innerHeight - reserved, dpr, touch);
+  screen.setScale(fitted);
+  const { scale } = fitted;
+  // In whole device pixels from the left, so that the dots fall on the device's pixels, and in
+  // whole layout units (1/64 CSS pixel: the browser rounds a box's place to them).
+  let device = Math.max(0, Math.floor((width * dpr - WIDTH * scale * dpr) / 2));
+  const layoutUnits = (pixels) => (pixels / dpr) * LAYOUT_UNITS;
+  while (device > 0 && Math.abs(layoutUnits(device) - Math.round(layoutUnits(device))) > 1e-6) --device;
+  ui.screen.style.marginLeft = `${device / dpr}px`;
 }
 
 function useSet(newSet) {
@@ -355,6 +351,14 @@ async function openSet(promise) {
 
 ui.screen.addEventListener('keydown', (event) => {
   if (event.isComposing || copiesSelection(event)) return;
+  if (dos === null ? staysWithBrowser(event) : leavesDosScreen(event)) {
+    // Out of a DOS program's screen, where every other key is the program's: to the page's controls.
+    if (dos !== null) {
+      event.preventDefault();
+      ui.controls.focus();
+    }
+    return;
+  }
   const taken = dos !== null ? dos.key(event.code, true) : typeKey(event.key, event.code, modifiersOf(event), event.timeStamp) > 0;
   if (taken) {
     event.preventDefault();
@@ -369,7 +373,7 @@ ui.screen.addEventListener('mousedown', () => ui.screen.focus({ preventScroll: t
 ui.restart.addEventListener('click', () => start());
 
 const printView = new PrintView({
-  section: $('print-view'),
+  dialog: $('print-view'),
   sheets: $('print-sheets'),
   printButton: $('print-again'),
   saveButton: $('print-save'),
@@ -403,10 +407,18 @@ if (isTouchScreen()) {
   ui.touchKeys.hidden = false;
 }
 window.addEventListener('resize', layout);
+// The browser's zoom and a move to another display change the device's pixels per CSS pixel.
+(function watchResolution() {
+  matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+    layout();
+    watchResolution();
+  }, { once: true });
+}());
+ui.dosKeys.textContent = `Every key goes to the DOS program: ${LEAVE_DOS_SCREEN} leaves its screen for the page's controls.`;
 
 const addressed = setFromAddress(window.location);
 if (addressed.error) {
-  textshell.state = 'no-set';
+  setPageState('no-set');
   ui.loaderMessage.textContent = addressed.error;
 } else {
   set = addressed.set;
