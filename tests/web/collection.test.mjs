@@ -10,7 +10,7 @@ import { promisify } from 'node:util';
 import { before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { serve } from '../../scripts/serve-web.mjs';
-import { copyDemo, PAGE, SHLTOOL, settle, sharedForTests } from './harness.mjs';
+import { copyDemo, installProbe, PAGE, SHLTOOL, settle, sharedForTests } from './harness.mjs';
 import { search } from '../../src/machine/web/catalogue/search.js';
 
 const DOS_PROGRAMS = process.env.TEXTSHELL_DOS_PROGRAMS;
@@ -185,6 +185,7 @@ describe('a collection', () => {
   it('shows the hits in the catalogue, and a hit opens its page at its address', async () => {
     const server = await served(out);
     const page = await shared.browser.newPage();
+    await installProbe(page);
     const requests = [];
     page.on('request', (request) => requests.push(new URL(request.url()).pathname));
     try {
