@@ -286,8 +286,7 @@ int CommandPreview(const std::vector<std::string>& args) {
             if (keys.empty()) {
                 const KeyboardWake wake = PreviewTerminalWait(watching ? watch.fd : -1, -1);
                 takeKeys();
-                if (wake == KEYBOARD_FD_READY) {
-                    DirWatchTake(watch);
+                if (wake == KEYBOARD_FD_READY && DirWatchTake(watch)) {
                     for (int waited = 0; waited < SETTLE_LIMIT_MS; waited += SETTLE_MS) {
                         const KeyboardWake more = PreviewTerminalWait(watch.fd, SETTLE_MS);
                         takeKeys();

@@ -1,0 +1,243 @@
+// Publishing a folder through a new folder beside it, renamed into place once complete.
+#include "publish_dir.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The new folder's name beside the old: hidden, and telling whose it is.
+constexpr char STAGING_MARK[] = ".shltool-";
+
+std::string Why(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+/// The names in folder, without "." and "..".
+bool Entries(const std::string& folder, std::vector<std::string>& names, int& error) {
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+    if (!listing) {
+        error = errno;
+        return false;
+    }
+    errno = 0;
+    while (dirent* entry = readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+        errno = 0;
+    }
+    error = errno;
+    return error == 0;
+}
+
+/// Carries the entries of the old folder that the new one lacks into it, the same file by a
+/// hard link, a link as a link, a folder entry by entry; folders both have are merged.
+bool KeepOld(const std::string& old, const std::string& fresh, const std::string& shown, std::string& error) {
+    std::vector<std::string> names;
+    int code = 0;
+    if (!Entries(old, names, code)) {
+        error = Why("cannot list " + shown, code);
+        return false;
+    }
+    for (const auto& name : names) {
+        const std::string from = old + "/" + name, to = fresh + "/" + name, what = shown + "/" + name;
+        struct stat was, now;
+        if (lstat(from.c_str(), &was) != 0) {
+            error = Why("cannot keep " + what, errno);
+            return false;
+        }
+        if (lstat(to.c_str(), &now) == 0) {
+            // Replaced, unless both are folders: then the old one's other entries stay.
+            if (S_ISDIR(was.st_mode) && S_ISDIR(now.st_mode) && !KeepOld(from, to, what, error)) return false;
+            continue;
+        }
+        bool kept = false;
+        if (S_ISDIR(was.st_mode)) {
+            kept = mkdir(to.c_str(), 0700) == 0 && KeepOld(from, to, what, error) &&
+                   chmod(to.c_str(), was.st_mode & 07777) == 0;
+            if (!error.empty()) return false;
+        } else if (S_ISLNK(was.st_mode)) {
+            std::vector<char> link(static_cast<size_t>(was.st_size > 0 ? was.st_size : PATH_MAX) + 1);
+            const ssize_t n = readlink(from.c_str(), link.data(), link.size());
+            kept = n >= 0 && static_cast<size_t>(n) < link.size() &&
+                   symlink(std::string(link.data(), static_cast<size_t>(n)).c_str(), to.c_str()) == 0;
+        } else if (S_ISREG(was.st_mode)) {
+            kept = link(from.c_str(), to.c_str()) == 0;
+        } else {
+            error = what + ": a device, FIFO or socket, which cannot be kept in the new site: remove it, or "
+                           "publish into another folder";
+            return false;
+        }
+        if (!kept) {
+            error = Why("cannot keep " + what + " in the new site", errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Syncs the folder that holds path, so that a rename in it is on the disk. A file system
+/// that cannot sync a folder (EINVAL) keeps it as well as it can.
+bool SyncParent(const std::string& path) {
+    const std::string parent = fs::path(path).parent_path().string();
+    const int fd = open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0 || errno == EINVAL;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool PublishBegin(const std::string& out, bool keepOld, PublishDir& dir, std::string& error) {
+    dir = PublishDir{};
+    dir.out = out;
+    dir.keepOld = keepOld;
+    std::error_code code;
+    struct stat st;
+    if (lstat(out.c_str(), &st) == 0) {
+        // A link named as the folder is the user's choice of where the site goes.
+        char* real = realpath(out.c_str(), nullptr);
+        if (real == nullptr) {
+            error = Why("cannot publish into " + out, errno);
+            return false;
+        }
+        dir.target = real;
+        std::free(real);
+        if (stat(dir.target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            error = out + " is not a directory";
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        error = Why("cannot publish into " + out, errno);
+        return false;
+    } else {
+        dir.target = fs::absolute(out, code).lexically_normal().string();
+        while (dir.target.size() > 1 && dir.target.back() == '/') dir.target.pop_back();
+        fs::create_directories(fs::path(dir.target).parent_path(), code);
+        if (code) {
+            error = "cannot make " + fs::path(dir.target).parent_path().string() + ": " + code.message();
+            return false;
+        }
+    }
+    const fs::path target(dir.target);
+    std::string pattern = (target.parent_path() / ("." + target.filename().string() + STAGING_MARK + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        error = Why("cannot make a folder beside " + out + " to publish into (in " + target.parent_path().string() + ")",
+                    errno);
+        return false;
+    }
+    dir.staging = pattern;
+    return true;
+}
+
+bool PublishFolder(PublishDir& dir, const std::string& relative, std::string& error) {
+    if (mkdir((dir.staging + "/" + relative).c_str(), PUBLISHED_FOLDER_MODE) != 0 ||
+        chmod((dir.staging + "/" + relative).c_str(), PUBLISHED_FOLDER_MODE) != 0) {
+        error = Why("cannot make " + dir.out + "/" + relative, errno);
+        return false;
+    }
+    return true;
+}
+
+bool PublishFile(PublishDir& dir, const std::string& relative, const std::string& bytes, std::string& error) {
+    const std::string path = dir.staging + "/" + relative;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && fchmod(fd, PUBLISHED_FILE_MODE) == 0 && WriteAll(fd, bytes);
+    int code = errno;
+    if (fd >= 0 && close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) error = Why("cannot write " + dir.out + "/" + relative, code);
+    return ok;
+}
+
+bool PublishCommit(PublishDir& dir, std::string& error) {
+    struct stat before;
+    const bool replaces = stat(dir.target.c_str(), &before) == 0;
+    if (replaces && dir.keepOld && !KeepOld(dir.target, dir.staging, dir.out, error)) return false;
+    if (chmod(dir.staging.c_str(), replaces ? before.st_mode & 07777 : PUBLISHED_FOLDER_MODE) != 0) {
+        error = Why("cannot give " + dir.out + " its permissions", errno);
+        return false;
+    }
+    // One sync of the whole file system instead of one per file: only after it is every byte
+    // on the disk, and only then may the new folder take the old one's place.
+    const int fd = open(dir.staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && syncfs(fd) == 0;
+    const int code = errno;
+    if (fd >= 0) close(fd);
+    if (!synced) {
+        error = Why("cannot sync " + dir.out + " to the disk", code);
+        return false;
+    }
+    // An empty folder (or none) is replaced by the rename itself; a full one, kept from, is
+    // exchanged with the new folder, then removed under the new folder's old name.
+    if (rename(dir.staging.c_str(), dir.target.c_str()) != 0) {
+        if ((errno != ENOTEMPTY && errno != EEXIST) || !dir.keepOld) {
+            error = errno == ENOTEMPTY || errno == EEXIST ? dir.out + " is no longer empty: nothing published"
+                                                          : Why("cannot put the new " + dir.out + " in place", errno);
+            return false;
+        }
+        std::string old = dir.staging;
+        if (renameat2(AT_FDCWD, dir.staging.c_str(), AT_FDCWD, dir.target.c_str(), RENAME_EXCHANGE) != 0) {
+            // A file system without the exchange: the old folder steps aside for a moment.
+            old = dir.staging + "-old";
+            if (rename(dir.target.c_str(), old.c_str()) != 0) {
+                error = Why("cannot put the new " + dir.out + " in place", errno);
+                return false;
+            }
+            if (rename(dir.staging.c_str(), dir.target.c_str()) != 0) {
+                error = Why("cannot put the new " + dir.out + " in place", errno);
+                rename(old.c_str(), dir.target.c_str());
+                return false;
+            }
+        }
+        dir.committed = true;
+        std::error_code removed;
+        fs::remove_all(old, removed);
+        if (removed)
+            std::fprintf(stderr, "shltool: note: the old %s is left in %s: %s\n", dir.out.c_str(), old.c_str(),
+                         removed.message().c_str());
+    }
+    dir.committed = true;
+    if (!SyncParent(dir.target)) {
+        error = Why("cannot sync the folder that holds " + dir.out + ", so the new site may not outlast a power cut",
+                    errno);
+        return false;
+    }
+    return true;
+}
+
+void PublishAbandon(PublishDir& dir) {
+    if (dir.committed || dir.staging.empty()) return;
+    std::error_code code;
+    fs::remove_all(dir.staging, code);
+    dir.staging.clear();
+}
