@@ -199,13 +199,14 @@ bool PublishCommit(PublishDir& dir, std::string& error) {
     }
     // An empty folder (or none) is replaced by the rename itself; a full one, kept from, is
     // exchanged with the new folder, then removed under the new folder's old name.
+    std::string old;
     if (rename(dir.staging.c_str(), dir.target.c_str()) != 0) {
         if ((errno != ENOTEMPTY && errno != EEXIST) || !dir.keepOld) {
             error = errno == ENOTEMPTY || errno == EEXIST ? dir.out + " is no longer empty: nothing published"
                                                           : Why("cannot put the new " + dir.out + " in place", errno);
             return false;
         }
-        std::string old = dir.staging;
+        old = dir.staging;
         if (renameat2(AT_FDCWD, dir.staging.c_str(), AT_FDCWD, dir.target.c_str(), RENAME_EXCHANGE) != 0) {
             // A file system without the exchange: the old folder steps aside for a moment.
             old = dir.staging + "-old";
@@ -219,17 +220,22 @@ bool PublishCommit(PublishDir& dir, std::string& error) {
                 return false;
             }
         }
-        dir.committed = true;
+    }
+    dir.committed = true;
+    const bool placed = SyncParent(dir.target);
+    const int syncError = errno;
+    // Removed once the new site is on the disk, and not synced: its removal need not outlast
+    // a power cut, and syncing it costs more than all the rest (a journal of every file).
+    if (!old.empty()) {
         std::error_code removed;
         fs::remove_all(old, removed);
         if (removed)
             std::fprintf(stderr, "shltool: note: the old %s is left in %s: %s\n", dir.out.c_str(), old.c_str(),
                          removed.message().c_str());
     }
-    dir.committed = true;
-    if (!SyncParent(dir.target)) {
+    if (!placed) {
         error = Why("cannot sync the folder that holds " + dir.out + ", so the new site may not outlast a power cut",
-                    errno);
+                    syncError);
         return false;
     }
     return true;
