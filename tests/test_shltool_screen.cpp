@@ -288,6 +288,30 @@ TEST_F(ScreenTest, RefusesWhatTheScreenCannotHold) {
     }
 }
 
+// A file far larger than its format can need is refused by its size before a byte is read:
+// a gigabyte (sparse, so that it costs no disk) would otherwise take all memory.
+TEST_F(ScreenTest, RefusesAHugeFileUnread) {
+    const struct {
+        const char* name;
+        const char* format;
+        const char* limit;
+    } cases[] = {{"in.ans", "ANSI art", "4,194,304"},
+                 {"in.bin", "binary text", "65,536"},
+                 {"in.xb", "XBin", "65,536"},
+                 {"in.txt", "screen source", "65,536"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.name, "");
+        fs::resize_file(c.name, uintmax_t{1} << 30);
+        ToolRun run = Shltool(std::string("screen ") + c.name + " out.shl");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("shltool: ") + c.name + " holds 1,073,741,824 bytes: more than " + c.format +
+                               " of the shell's screen can need (" + c.limit + ")\n");
+        EXPECT_FALSE(fs::exists("out.shl"));
+        fs::remove(c.name);
+    }
+}
+
 // What the tool passed over or chose is noted, and the screen is written.
 TEST_F(ScreenTest, NotesWhatItChose) {
     struct Noted {

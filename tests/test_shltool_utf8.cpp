@@ -172,6 +172,13 @@ TEST_F(Utf8Test, RefusesDocumentsTheShellCannotLoad) {
             EXPECT_FALSE(fs::exists("OUT.SHL"));
         }
     }
+    // A gigabyte (sparse) is refused by its size, unread.
+    WriteFile("doc.txt", "");
+    fs::resize_file("doc.txt", uintmax_t{1} << 30);
+    ToolRun huge = Shltool("encode doc.txt OUT.SHL");
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_EQ(huge.err, "shltool: doc.txt holds 1,073,741,824 bytes: more than a document the shell can load needs "
+                        "(196,608)\n");
     // The largest document the shell loads is written.
     WriteFile("doc.txt", std::string(65535, 'a'));
     ToolRun run = Shltool("encode doc.txt OUT.SHL");
