@@ -21,7 +21,9 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 constexpr char SHLTOOL[] = TEXTSHELL_BINARY_DIR "/shltool";
 
-void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void Write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 /// Runs command (a shell line) and returns its time in milliseconds; exits on failure.
 double Timed(const std::string& command) {
@@ -38,13 +40,15 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     int files = 10000, runs = 3;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--files=", 8) == 0) files = std::atoi(argv[i] + 8);
-        else if (std::strncmp(argv[i], "--runs=", 7) == 0) runs = std::atoi(argv[i] + 7);
+        if (std::strncmp(argv[i], "--files=", 8) == 0)
+            files = std::atoi(argv[i] + 8);
+        else if (std::strncmp(argv[i], "--runs=", 7) == 0)
+            runs = std::atoi(argv[i] + 7);
     }
     // Beside the build tree, on the disk a publisher writes to (not a memory file system).
     const fs::path dir = fs::path(TEXTSHELL_BINARY_DIR) / "bench-publish";

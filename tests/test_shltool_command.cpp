@@ -11,10 +11,18 @@
 
 namespace {
 
-int Done(const std::vector<std::string>& args) { return static_cast<int>(args.size()); }
-int OutOfMemory(const std::vector<std::string>&) { throw std::bad_alloc(); }
-int Faulty(const std::vector<std::string>&) { throw std::length_error("basic_string::_M_create"); }
-int Odd(const std::vector<std::string>&) { throw 42; }
+int Done(const std::vector<std::string>& args) {
+    return static_cast<int>(args.size());
+}
+int OutOfMemory(const std::vector<std::string>&) {
+    throw std::bad_alloc();
+}
+int Faulty(const std::vector<std::string>&) {
+    throw std::length_error("basic_string::_M_create");
+}
+int Odd(const std::vector<std::string>&) {
+    throw 42;
+}
 
 TEST(ShltoolCommand, EndsWithAMessageWhateverEscapes) {
     const struct {
@@ -38,4 +46,4 @@ TEST(ShltoolCommand, EndsWithAMessageWhateverEscapes) {
     }
 }
 
-}  // namespace
+} // namespace

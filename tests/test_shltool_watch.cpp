@@ -39,12 +39,14 @@ TEST_F(WatchTest, SeesASave) {
 TEST_F(WatchTest, FollowsTheNameWhenTheFolderIsReplaced) {
     const struct {
         const char* what;
-        const char* oldFolder;  ///< where the old folder goes; "" when it is removed
+        const char* oldFolder; ///< where the old folder goes; "" when it is removed
     } cases[] = {{"removed and copied again", ""}, {"moved away and copied again", "p.old"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (*c.oldFolder == '\0') fs::remove_all("p");
-        else fs::rename("p", c.oldFolder);
+        if (*c.oldFolder == '\0')
+            fs::remove_all("p");
+        else
+            fs::rename("p", c.oldFolder);
         EXPECT_TRUE(DirWatchTake(watch));
         fs::create_directories("p");
         WriteFile("p/MENU.SHL", "the copy");
@@ -62,4 +64,4 @@ TEST_F(WatchTest, FollowsTheNameWhenTheFolderIsReplaced) {
     }
 }
 
-}  // namespace
+} // namespace

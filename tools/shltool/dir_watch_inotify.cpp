@@ -13,8 +13,8 @@ namespace {
 // What counts as a change: writes count when the file is closed, so that a file is looked at
 // once its writer is done with it; editors that save by renaming a new file into place give
 // IN_MOVED_TO.
-constexpr uint32_t CHANGES = IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
-                             IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr uint32_t CHANGES =
+    IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 /// The directory leaving: its watch follows it no further.
 constexpr uint32_t GONE = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED;
 /// In the parent: the name coming and going.
@@ -25,7 +25,7 @@ void Arm(DirWatch& watch) {
     watch.folder = inotify_add_watch(watch.fd, watch.dir.c_str(), CHANGES | IN_ONLYDIR);
 }
 
-}  // namespace
+} // namespace
 
 bool DirWatchStart(DirWatch& watch, const std::string& dir, std::string& error) {
     watch.dir = dir;

@@ -16,6 +16,8 @@
 #include <system_error>
 #include <vector>
 
+#include "output_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,20 +25,8 @@ namespace {
 /// The new folder's name beside the old: hidden, and telling whose it is.
 constexpr char STAGING_MARK[] = ".shltool-";
 
-std::string Why(const std::string& what, int error) { return what + ": " + std::strerror(error); }
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+std::string Why(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
 }
 
 /// The names in folder, without "." and "..".
@@ -113,7 +103,7 @@ bool SyncParent(const std::string& path) {
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 bool PublishBegin(const std::string& out, bool keepOld, PublishDir& dir, std::string& error) {
     dir = PublishDir{};
@@ -139,7 +129,8 @@ bool PublishBegin(const std::string& out, bool keepOld, PublishDir& dir, std::st
         return false;
     } else {
         dir.target = fs::absolute(out, code).lexically_normal().string();
-        while (dir.target.size() > 1 && dir.target.back() == '/') dir.target.pop_back();
+        while (dir.target.size() > 1 && dir.target.back() == '/')
+            dir.target.pop_back();
         fs::create_directories(fs::path(dir.target).parent_path(), code);
         if (code) {
             error = "cannot make " + fs::path(dir.target).parent_path().string() + ": " + code.message();
@@ -147,10 +138,12 @@ bool PublishBegin(const std::string& out, bool keepOld, PublishDir& dir, std::st
         }
     }
     const fs::path target(dir.target);
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + STAGING_MARK + "XXXXXX")).string();
+    std::string pattern =
+        (target.parent_path() / ("." + target.filename().string() + STAGING_MARK + "XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) {
-        error = Why("cannot make a folder beside " + out + " to publish into (in " + target.parent_path().string() + ")",
-                    errno);
+        error =
+            Why("cannot make a folder beside " + out + " to publish into (in " + target.parent_path().string() + ")",
+                errno);
         return false;
     }
     dir.staging = pattern;
@@ -169,7 +162,7 @@ bool PublishFolder(PublishDir& dir, const std::string& relative, std::string& er
 bool PublishFile(PublishDir& dir, const std::string& relative, const std::string& bytes, std::string& error) {
     const std::string path = dir.staging + "/" + relative;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && fchmod(fd, PUBLISHED_FILE_MODE) == 0 && WriteAll(fd, bytes);
+    bool ok = fd >= 0 && fchmod(fd, PUBLISHED_FILE_MODE) == 0 && WriteEveryByte(SYSTEM_DISK, fd, bytes);
     int code = errno;
     if (fd >= 0 && close(fd) != 0 && ok) {
         ok = false;

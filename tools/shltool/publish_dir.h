@@ -13,10 +13,10 @@ constexpr mode_t PUBLISHED_FILE_MODE = 0644, PUBLISHED_FOLDER_MODE = 0755;
 
 /// A folder being published.
 struct PublishDir {
-    std::string out;           ///< the folder it becomes, as the user named it (for messages)
-    std::string target;        ///< out with its own links followed: the entry that is replaced
-    std::string staging;       ///< the new folder beside target, being filled; "" when none
-    bool keepOld = false;      ///< the old folder's entries that are not replaced go into the new one
+    std::string out;      ///< the folder it becomes, as the user named it (for messages)
+    std::string target;   ///< out with its own links followed: the entry that is replaced
+    std::string staging;  ///< the new folder beside target, being filled; "" when none
+    bool keepOld = false; ///< the old folder's entries that are not replaced go into the new one
     bool committed = false;
 };
 
