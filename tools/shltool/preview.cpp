@@ -265,6 +265,10 @@ int CommandPreview(const std::vector<std::string>& args) {
     DirWatch watch;
     const bool watching = DirWatchStart(watch, dir, watchError);
     if (!PreviewTerminalStart(error)) return Fail(EXIT_USAGE, error);
+    // Given back before the message of anything thrown (memory running out) is printed.
+    struct GiveBack {
+        ~GiveBack() { PreviewTerminalEnd(); }
+    } giveBack;
 
     const Showing start = ShowingFor(name);
     Showing showing = start;
