@@ -49,19 +49,9 @@ int HelpOrUsage(const std::vector<std::string>& args, const char* help, bool usa
     return COMMAND_RUNS;
 }
 
-bool ReadWholeFile(const std::string& path, size_t limit, std::string& bytes, std::string& error,
-                   const std::string& why) {
-    // Non-blocking open: a FIFO without a writer must not hold the tool up.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool read = ReadOpenedFile(fd, path, limit, bytes, error, why);
-    close(fd);
-    return read;
-}
+namespace {
 
+/// ReadWholeFile of a file opened already (fd, left open).
 bool ReadOpenedFile(int fd, const std::string& path, size_t limit, std::string& bytes, std::string& error,
                     const std::string& why) {
     struct stat st;
@@ -98,6 +88,21 @@ bool ReadOpenedFile(int fd, const std::string& path, size_t limit, std::string& 
         if (bytes.size() > limit) return tooLarge(bytes.size());
     }
     return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, size_t limit, std::string& bytes, std::string& error,
+                   const std::string& why) {
+    // Non-blocking open: a FIFO without a writer must not hold the tool up.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool read = ReadOpenedFile(fd, path, limit, bytes, error, why);
+    close(fd);
+    return read;
 }
 
 std::string ShellLimitReason() {

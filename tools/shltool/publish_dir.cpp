@@ -159,17 +159,60 @@ bool PublishFolder(PublishDir& dir, const std::string& relative, std::string& er
     return true;
 }
 
-bool PublishFile(PublishDir& dir, const std::string& relative, const std::string& bytes, std::string& error) {
+namespace {
+
+/// Makes the new file relative and writes to it what fill writes, then closes it.
+template <typename Fill>
+bool WriteNew(PublishDir& dir, const std::string& relative, Fill fill, std::string& error) {
     const std::string path = dir.staging + "/" + relative;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && fchmod(fd, PUBLISHED_FILE_MODE) == 0 && WriteEveryByte(SYSTEM_DISK, fd, bytes);
-    int code = errno;
-    if (fd >= 0 && close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
+    if (fd < 0 || fchmod(fd, PUBLISHED_FILE_MODE) != 0) {
+        error = Why("cannot write " + dir.out + "/" + relative, errno);
+        if (fd >= 0) close(fd);
+        return false;
     }
-    if (!ok) error = Why("cannot write " + dir.out + "/" + relative, code);
+    bool ok = fill(fd);
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = Why("cannot write " + dir.out + "/" + relative, errno);
+    }
     return ok;
+}
+
+}  // namespace
+
+bool PublishFile(PublishDir& dir, const std::string& relative, const std::string& bytes, std::string& error) {
+    return WriteNew(
+        dir, relative,
+        [&](int fd) {
+            if (WriteEveryByte(SYSTEM_DISK, fd, bytes)) return true;
+            error = Why("cannot write " + dir.out + "/" + relative, errno);
+            return false;
+        },
+        error);
+}
+
+bool PublishCopy(PublishDir& dir, const std::string& relative, int from, const std::string& fromName,
+                 std::string& error) {
+    return WriteNew(
+        dir, relative,
+        [&](int fd) {
+            std::string piece(1 << 16, '\0');
+            for (;;) {
+                const ssize_t n = read(from, piece.data(), piece.size());
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    error = Why("cannot read " + fromName, errno);
+                    return false;
+                }
+                if (n == 0) return true;
+                if (!WriteEveryByte(SYSTEM_DISK, fd, piece.substr(0, static_cast<size_t>(n)))) {
+                    error = Why("cannot write " + dir.out + "/" + relative, errno);
+                    return false;
+                }
+            }
+        },
+        error);
 }
 
 bool PublishCommit(PublishDir& dir, std::string& error) {

@@ -32,6 +32,11 @@ bool PublishFolder(PublishDir& dir, const std::string& relative, std::string& er
 /// disk when the folder is committed.
 bool PublishFile(PublishDir& dir, const std::string& relative, const std::string& bytes, std::string& error);
 
+/// Writes a new file relative holding what the open file from holds from its offset on (read a
+/// piece at a time, whatever its size), with PUBLISHED_FILE_MODE; fromName names it in errors.
+bool PublishCopy(PublishDir& dir, const std::string& relative, int from, const std::string& fromName,
+                 std::string& error);
+
 /// Puts the new folder in place of the old one: the old one's entries carried over when
 /// keepOld (each as the same file, link or folder; a link is never followed), everything
 /// synced at once, the folder renamed into place and the old one removed. False with the

@@ -50,9 +50,6 @@ int HelpOrUsage(const std::vector<std::string>& args, const char* help, bool usa
 bool ReadWholeFile(const std::string& path, size_t limit, std::string& bytes, std::string& error,
                    const std::string& why = "");
 
-/// ReadWholeFile of a file opened already (fd, left open), named path in messages.
-bool ReadOpenedFile(int fd, const std::string& path, size_t limit, std::string& bytes, std::string& error,
-                    const std::string& why = "");
 
 /// The most the shell reads from one file.
 constexpr size_t SHELL_READ_LIMIT = 65535;

@@ -139,10 +139,16 @@ std::string GameProgram(const fs::path& set) {
     return name + ".EXE";
 }
 
-/// Reads a file of the web edition and publishes it as relative.
+/// Publishes a file of the web edition as relative.
 bool Copy(const fs::path& from, PublishDir& site, const std::string& relative, std::string& error) {
-    std::string bytes;
-    return ReadWholeFile(from.string(), SIZE_MAX, bytes, error) && PublishFile(site, relative, bytes, error);
+    const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + from.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool copied = PublishCopy(site, relative, fd, from.string(), error);
+    close(fd);
+    return copied;
 }
 
 std::string Lower(std::string text) {
@@ -257,8 +263,8 @@ bool ListSetFiles(const fs::path& set, bool skipOutside, std::vector<SetFile>& f
     return true;
 }
 
-/// Reads a set's file as listed: never through a link, and only the same file.
-bool ReadSetFile(const SetFile& file, std::string& bytes, std::string& error) {
+/// Publishes a set's file as listed: read never through a link, and only the same file.
+bool CopySetFile(const SetFile& file, PublishDir& site, std::string& error) {
     const int fd = open(file.from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat now;
     if (fd < 0 || fstat(fd, &now) != 0) {
@@ -266,13 +272,13 @@ bool ReadSetFile(const SetFile& file, std::string& bytes, std::string& error) {
         if (fd >= 0) close(fd);
         return false;
     }
-    bool read = false;
+    bool copied = false;
     if (now.st_dev != file.listed.st_dev || now.st_ino != file.listed.st_ino || !S_ISREG(now.st_mode))
         error = Shown(file.from.string()) + " changed while it was published: publish again";
     else
-        read = ReadOpenedFile(fd, Shown(file.from.string()), SIZE_MAX, bytes, error);
+        copied = PublishCopy(site, file.name, fd, Shown(file.from.string()), error);
     close(fd);
-    return read;
+    return copied;
 }
 
 /// Removes the new site unless it was put in place, on every way out of the command.
@@ -355,10 +361,9 @@ int CommandWeb(const std::vector<std::string>& given) {
     }
     if (!PublishFile(site, LICENSES, licences, problem)) return Fail(EXIT_USAGE, problem);
 
-    std::string list, bytes;
+    std::string list;
     for (const auto& file : setFiles) {
-        if (!ReadSetFile(file, bytes, problem) || !PublishFile(site, file.name, bytes, problem))
-            return Fail(EXIT_USAGE, problem);
+        if (!CopySetFile(file, site, problem)) return Fail(EXIT_USAGE, problem);
         list += file.name + "\n";
     }
     if (!PublishFile(site, SET_FILE_LIST, list, problem) || !PublishCommit(site, problem))
