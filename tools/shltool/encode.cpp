@@ -15,8 +15,8 @@ const char* const HELP =
     "their Unicode forms; markup codes pass unchanged; every line end (LF, CR LF or CR)\n"
     "becomes CR LF; a byte order mark at the start is dropped. A character that code page\n"
     "437 lacks, or a byte that is not UTF-8, is reported as IN:LINE:COLUMN, and nothing is\n"
-    "written; so is nothing when IN is empty, or when the document would be larger than the\n"
-    "65,535 bytes the shell loads from one file. 'shltool unpack --utf8' converts back.\n";
+    "written; nor is anything when IN is empty, or when the document would be larger than\n"
+    "the 65,535 bytes the shell loads from one file. 'shltool unpack --utf8' converts back.\n";
 
 /// Problems listed before the rest are only counted.
 constexpr size_t PROBLEMS_SHOWN = 20;

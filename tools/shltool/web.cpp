@@ -54,8 +54,8 @@ const char* const HELP =
     "holds either the old site or the whole new one, never part of it.\n"
     "The web edition is looked for in SHLTOOL_WEB when that is set, in the web build folder\n"
     "when shltool runs from its build tree, else where cmake --install put it beside shltool.\n"
-    "Exit status: 0 written; 1 SET has problems; 2 usage error, the web edition missing, or\n"
-    "OUTDIR not empty or not writable.\n";
+    "Exit status: 0 written; 1 SET has problems; 2 usage error, the web edition missing, a\n"
+    "file of SET refused, or OUTDIR not empty or not writable.\n";
 
 /// The web edition's files that the page needs whatever the set; and its emulator's folder.
 constexpr const char* PAGE_MARKERS[] = {"index.html", "textshell.mjs", "textshell.wasm"};
