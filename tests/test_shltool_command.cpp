@@ -46,4 +46,4 @@ TEST(ShltoolCommand, EndsWithAMessageWhateverEscapes) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -64,4 +64,4 @@ TEST_F(WatchTest, FollowsTheNameWhenTheFolderIsReplaced) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -8,7 +8,7 @@
 struct DirWatch {
     int fd = -1;      ///< readable when something changed; -1 when not watching
     std::string dir;  ///< the directory's name, as given
-    std::string base; ///< its last part, as its parent lists it
+    std::string base;  ///< its last part, as its parent lists it
     int folder = -1;  ///< the system's watch on the directory; -1 while none has the name
     int parent = -1;  ///< the watch on its parent, which sees the name come and go
 };

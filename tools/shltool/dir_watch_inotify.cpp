@@ -25,7 +25,7 @@ void Arm(DirWatch& watch) {
     watch.folder = inotify_add_watch(watch.fd, watch.dir.c_str(), CHANGES | IN_ONLYDIR);
 }
 
-} // namespace
+}  // namespace
 
 bool DirWatchStart(DirWatch& watch, const std::string& dir, std::string& error) {
     watch.dir = dir;

@@ -103,7 +103,7 @@ bool SyncParent(const std::string& path) {
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 bool PublishBegin(const std::string& out, bool keepOld, PublishDir& dir, std::string& error) {
     dir = PublishDir{};

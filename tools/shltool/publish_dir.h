@@ -16,7 +16,7 @@ struct PublishDir {
     std::string out;      ///< the folder it becomes, as the user named it (for messages)
     std::string target;   ///< out with its own links followed: the entry that is replaced
     std::string staging;  ///< the new folder beside target, being filled; "" when none
-    bool keepOld = false; ///< the old folder's entries that are not replaced go into the new one
+    bool keepOld = false;  ///< the old folder's entries that are not replaced go into the new one
     bool committed = false;
 };
 
