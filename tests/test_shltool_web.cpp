@@ -379,4 +379,16 @@ TEST_F(WebTest, AFailureHalfWayLeavesTheFolderAsItWas) {
     EXPECT_EQ(Names("."), expected);
 }
 
+// OUTDIR named through a link is the folder the link leads to: the link stays, and the site
+// is published there, beside which the new folder is made.
+TEST_F(WebTest, PublishesWhereALinkNamedAsTheFolderLeads) {
+    fs::create_directories("sites/real");
+    fs::create_symlink("sites/real", "out");
+    ToolRun run = Web("set out");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink("out"));
+    EXPECT_EQ(ReadFile("sites/real/index.html"), PAGE.at("index.html"));
+    EXPECT_EQ(Names("sites"), std::vector<std::string>{"real"});
+}
+
 }  // namespace
