@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default -DTEXTSHELL_BENCH=ON >/dev/null
-cmake --build --preset default --target bench_lzh bench_start bench_preview shltool demo >/dev/null
+cmake --build --preset default --target bench_lzh bench_start bench_preview bench_publish shltool demo >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -27,6 +27,7 @@ bench/count_instructions.sh decode:licenses decode:bin decode:img decode:b64 dec
 build/bench_lzh --sizes >"$out/sizes.txt"
 build/bench_start >"$out/start.txt"
 build/bench_preview >"$out/preview.txt"
+build/bench_publish >"$out/publish.txt"
 uptime >"$out/load.txt"
 
 python3 - "$out" "$PWD" <<'PYEOF'
@@ -43,6 +44,7 @@ for line in open(out + "/instructions.txt").read().splitlines()[1:]:
 sizes = [line.split() for line in open(out + "/sizes.txt").read().splitlines()[1:]]
 start = dict(line.split() for line in open(out + "/start.txt").read().splitlines())
 preview = dict(line.split() for line in open(out + "/preview.txt").read().splitlines())
+publish = dict(line.split() for line in open(out + "/publish.txt").read().splitlines())
 
 # The peer's figures as the issue quotes them (peer time / textshell time, in the same runs).
 PEER_DECODE = {"licenses": 2.35, "bin": 1.88, "img": 2.35, "b64": 1.96}
@@ -140,6 +142,8 @@ row("Bytes for a page turn", start["page_turn_bytes"], "-")
 row("Bytes for a key that changes nothing", start["unchanged_screen_bytes"], "-")
 row("shltool preview, a saved file to the new frame (ms, median / slowest of 20)",
     "%s / %s" % (preview["preview_redraw_ms"], preview["preview_redraw_ms_max"]), "<= 100")
+row("shltool web, a set of %s files: into a new folder; over its own site (ms, median of 3)" % publish["files"],
+    "%s; %s" % (publish["publish_new_ms"], publish["publish_overwrite_ms"]), "well under 10,000 (new)")
 print()
 print("Packed sizes (bytes of stream; the greedy baseline beside):")
 for name, size, ours, greedy in sizes:

@@ -168,6 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"name with a space",
               {{"NAME.SHL", "MY GAME"}},
               {"set/NAME.SHL: holds a space, which cannot stand in a DOS file name"}},
+        Fault{"the viewer's name",
+              {{"NAME.SHL", "LOADSCN"}},
+              {"set/NAME.SHL: the end-screen viewer's name (LOADSCN.EXE, letter case aside): the game and the viewer "
+               "would be one program; give the game a name of its own"}},
+        Fault{"the viewer's name in other letters",
+              {{"NAME.SHL", "loadScn"}},
+              {"set/NAME.SHL: the end-screen viewer's name (LOADSCN.EXE, letter case aside): the game and the viewer "
+               "would be one program; give the game a name of its own"}},
         Fault{"raw document of 64 KB",
               {{"QUICK.SHL", std::string(65536, 'a')}},
               {"set/QUICK.SHL: holds 65,536 bytes: a document must be under 64 KB (65,536 bytes)"}},

@@ -96,6 +96,26 @@ TEST_F(NewTest, Refusals) {
          "shltool: --game GAME.EXE: holds '.': give the name without an extension (the shell adds .EXE)\n"},
         {"new set --game a/b", 1, "shltool: --game a/b: holds a path: give the program's file name alone\n"},
         {"new set --game 'MY GAME'", 1, "shltool: --game MY GAME: holds a space, which cannot stand in a DOS file name\n"},
+        // Names the set cannot use: a DOS device's, which a DOS game put in the stand-in's place
+        // could never be run by; the viewer's, whose stand-in the game's would be.
+        {"new set --game CON", 1,
+         "shltool: --game CON: a DOS program named like a DOS device: the shell stops with \"SHELL ERROR : CON.EXE is "
+         "named like a DOS device, so DOS cannot run it.\"\n"},
+        {"new set --game nul", 1,
+         "shltool: --game nul: a DOS program named like a DOS device: the shell stops with \"SHELL ERROR : nul.EXE is "
+         "named like a DOS device, so DOS cannot run it.\"\n"},
+        {"new set --game 'CLOCK$'", 1,
+         "shltool: --game CLOCK$: a DOS program named like a DOS device: the shell stops with \"SHELL ERROR : "
+         "CLOCK$.EXE is named like a DOS device, so DOS cannot run it.\"\n"},
+        {"new set --game COM9", 1,
+         "shltool: --game COM9: a DOS program named like a DOS device: the shell stops with \"SHELL ERROR : COM9.EXE "
+         "is named like a DOS device, so DOS cannot run it.\"\n"},
+        {"new set --game LOADSCN", 1,
+         "shltool: --game LOADSCN: the end-screen viewer's name (LOADSCN.EXE, letter case aside): the game and the "
+         "viewer would be one program; give the game a name of its own\n"},
+        {"new set --game loadscn", 1,
+         "shltool: --game loadscn: the end-screen viewer's name (LOADSCN.EXE, letter case aside): the game and the "
+         "viewer would be one program; give the game a name of its own\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

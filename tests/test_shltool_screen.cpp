@@ -159,6 +159,10 @@ TEST_F(ScreenTest, AnsiArtAsTheConsoleDrawsIt) {
              c.Put(1, 1, "B", 0x07).Put(80, 1, "C", 0x07).Put(4, 2, "E", 0x07).Put(1, 3, "G", 0x07);
              c.Put(3, 3, "D", 0x07).Put(1, 4, "F", 0x07);
          }},
+        {"a column or place past the right edge is the last column", "\x1b[200GA\x1b[2;200HB\x1b[3;81fC",
+         [](Cells& c) { c.Put(80, 1, "A", 0x07).Put(80, 2, "B", 0x07).Put(80, 3, "C", 0x07); }},
+        {"a column within the row is taken as it is", "\x1b[80GA\x1b[2;1H\x1b[5GB",
+         [](Cells& c) { c.Put(80, 1, "A", 0x07).Put(5, 2, "B", 0x07); }},
         {"erase in line: to the end, from the start, all, in the pen's colours",
          "\x1b[44mABCDEFGH\x1b[5D\x1b[K\r\n\x1b[0mABCDEFGH\x1b[5D\x1b[41m\x1b[1K\r\nXYZ\x1b[2K",
          [](Cells& c) {
@@ -225,6 +229,29 @@ TEST_F(ScreenTest, RefusesWhatTheScreenCannotHold) {
         {"another machine's font", "in.ans", "x" + AnsiSauce(80, 25, 0, "Amiga Topaz 1+"), "",
          "shltool: in.ans: it is drawn for the font \"Amiga Topaz 1+\", whose characters are not the PC's: the shell "
          "shows code page 437 in the VGA font\n"},
+        {"a PC font's name without its card", "in.ans", "x" + AnsiSauce(80, 25, 0, "IBM  437"), "",
+         "shltool: in.ans: it is drawn for the font \"IBM  437\", which is none of the PC's fonts of code page 437 "
+         "(IBM VGA, IBM VGA50, IBM VGA25G, IBM EGA, IBM EGA43, each alone or followed by \" 437\"): the shell shows "
+         "code page 437 in the VGA font\n"},
+        {"a card the PC's fonts do not name", "in.bin", "x\x07" + Sauce(5, 40, 0, 0, 0, "IBM Hercules"), "",
+         "shltool: in.bin: it is drawn for the font \"IBM Hercules\", which is none of the PC's fonts of code page "
+         "437 (IBM VGA, IBM VGA50, IBM VGA25G, IBM EGA, IBM EGA43, each alone or followed by \" 437\"): the shell "
+         "shows code page 437 in the VGA font\n"},
+        {"a code page that is no number", "in.ans", "x" + AnsiSauce(80, 25, 0, "IBM VGA latin"), "",
+         "shltool: in.ans: it is drawn for the font \"IBM VGA latin\", which is none of the PC's fonts of code page "
+         "437 (IBM VGA, IBM VGA50, IBM VGA25G, IBM EGA, IBM EGA43, each alone or followed by \" 437\"): the shell "
+         "shows code page 437 in the VGA font\n"},
+        {"24-bit colour with endless parameters, named by their start", "in.ans", "\x1b[" + Repeat("1;", 5000) + "1t",
+         "",
+         "shltool: in.ans: line 1: a 24-bit colour (ESC[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;...t): the screen has the 16 "
+         "PC colours only; save without 24-bit colours\n"},
+        {"binary text far larger than a screen", "in.bin", std::string(70000, 'x'), "",
+         "shltool: in.bin holds 70,000 bytes: more than binary text of the shell's screen can need (65,536)\n"},
+        {"XBin far larger than a screen", "in.xb", std::string("XBIN\x1a\x50\x00\x19\x00\x10\x00", 11) +
+         std::string(70000, 'x'), "",
+         "shltool: in.xb holds 70,011 bytes: more than XBin of the shell's screen can need (65,536)\n"},
+        {"screen source far larger than a screen", "in.txt", std::string(70000, '#'), "",
+         "shltool: in.txt holds 70,000 bytes: more than screen source of the shell's screen can need (65,536)\n"},
         {"bright backgrounds under --strict", "in.ans", "ab\x1b[5;44mA" + AnsiSauce(80, 25, 1), " --strict",
          "shltool: in.ans: it uses bright backgrounds (iCE colours) in 1 cell, the first at row 1, column 3: the VGA "
          "shows them blinking on the dark background (--strict refuses them)\n"},
@@ -261,6 +288,30 @@ TEST_F(ScreenTest, RefusesWhatTheScreenCannotHold) {
     }
 }
 
+// A file far larger than its format can need is refused by its size before a byte is read:
+// a gigabyte (sparse, so that it costs no disk) would otherwise take all memory.
+TEST_F(ScreenTest, RefusesAHugeFileUnread) {
+    const struct {
+        const char* name;
+        const char* format;
+        const char* limit;
+    } cases[] = {{"in.ans", "ANSI art", "4,194,304"},
+                 {"in.bin", "binary text", "65,536"},
+                 {"in.xb", "XBin", "65,536"},
+                 {"in.txt", "screen source", "65,536"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.name, "");
+        fs::resize_file(c.name, uintmax_t{1} << 30);
+        ToolRun run = Shltool(std::string("screen ") + c.name + " out.shl");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("shltool: ") + c.name + " holds 1,073,741,824 bytes: more than " + c.format +
+                               " of the shell's screen can need (" + c.limit + ")\n");
+        EXPECT_FALSE(fs::exists("out.shl"));
+        fs::remove(c.name);
+    }
+}
+
 // What the tool passed over or chose is noted, and the screen is written.
 TEST_F(ScreenTest, NotesWhatItChose) {
     struct Noted {
@@ -288,6 +339,16 @@ TEST_F(ScreenTest, NotesWhatItChose) {
         {"the EGA's font", "in.ans", "A" + AnsiSauce(80, 25, 0, "IBM EGA"),
          "shltool: note: in.ans: it is drawn for the EGA font; the shell shows the same characters in the VGA's "
          "8x16 glyphs\n",
+         Cells().Put(1, 1, "A", 0x07)},
+        {"the VGA's 50-line font of code page 437", "in.ans", "A" + AnsiSauce(80, 25, 0, "IBM VGA50 437"),
+         "shltool: note: in.ans: it is drawn for the VGA50 font; the shell shows the same characters in the VGA's "
+         "8x16 glyphs\n",
+         Cells().Put(1, 1, "A", 0x07)},
+        {"the EGA's 43-line font", "in.ans", "A" + AnsiSauce(80, 25, 0, "IBM EGA43"),
+         "shltool: note: in.ans: it is drawn for the EGA43 font; the shell shows the same characters in the VGA's "
+         "8x16 glyphs\n",
+         Cells().Put(1, 1, "A", 0x07)},
+        {"the VGA's font named with its code page", "in.ans", "A" + AnsiSauce(80, 25, 0, "IBM VGA 437"), "",
          Cells().Put(1, 1, "A", 0x07)},
         {"unknown sequences", "in.ans", "\x1b[2zA\x1b[1;2yB" + AnsiSauce(80, 25),
          "shltool: note: in.ans: sequences the console does not know were passed over: ESC[z, ESC[y\n",

@@ -97,7 +97,8 @@ TEST_F(Utf8Test, RefusesWhatCodePage437Lacks) {
         SCOPED_TRACE(command);
         ToolRun run = Shltool(command);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, places + "shltool: doc.txt: not converted: 4 places that code page 437 cannot hold\n");
+        EXPECT_EQ(run.err, places + "shltool: doc.txt: not converted: it is not UTF-8, from line 4, column 13 on: save "
+                                    "it as UTF-8\n");
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists("OUT.SHL"));
     }
@@ -110,6 +111,79 @@ TEST_F(Utf8Test, RefusesWhatCodePage437Lacks) {
     EXPECT_NE(run.err.find("many.txt:20:1: U+20AC"), std::string::npos);
     EXPECT_EQ(run.err.find("many.txt:21:1:"), std::string::npos);
     EXPECT_NE(run.err.find("many.txt: and 5 more\n"), std::string::npos) << run.err;
+}
+
+// Text that is UTF-8 throughout but has characters code page 437 lacks is counted; text that
+// is not UTF-8 is named so, from its first such place.
+TEST_F(Utf8Test, TellsTextNotInUtf8FromCharactersCodePage437Lacks) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string summary;
+    } cases[] = {
+        {"UTF-8 with a character code page 437 lacks", "one\ntwo €\n",
+         "doc.txt:2:5: U+20AC '€' has no code page 437 form\n"
+         "shltool: doc.txt: not converted: 1 place that code page 437 cannot hold\n"},
+        {"Latin-1", "one\nd\xe9j\xe0 vu\n",
+         "doc.txt:2:2: byte 0xE9 is not UTF-8: save the file as UTF-8\n"
+         "doc.txt:2:4: byte 0xE0 is not UTF-8: save the file as UTF-8\n"
+         "shltool: doc.txt: not converted: it is not UTF-8, from line 2, column 2 on: save it as UTF-8\n"},
+        {"an overlong form", "ok\n\xc0\xafx\n",
+         "doc.txt:2:1: byte 0xC0 is not UTF-8: save the file as UTF-8\n"
+         "doc.txt:2:2: byte 0xAF is not UTF-8: save the file as UTF-8\n"
+         "shltool: doc.txt: not converted: it is not UTF-8, from line 2, column 1 on: save it as UTF-8\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("doc.txt", c.text);
+        ToolRun run = Shltool("encode doc.txt OUT.SHL");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.summary);
+        EXPECT_FALSE(fs::exists("OUT.SHL"));
+    }
+}
+
+// A document the shell could not load is not written: an empty one, which the shell refuses
+// with "Can't get memory!", and one larger than it reads from a file; input far larger than
+// any such document is refused before it is read.
+TEST_F(Utf8Test, RefusesDocumentsTheShellCannotLoad) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"empty", "", "shltool: doc.txt is empty: the shell cannot load an empty resource\n"},
+        {"a byte order mark alone", "\xef\xbb\xbf", "shltool: doc.txt is empty: the shell cannot load an empty resource\n"},
+        {"one byte over the limit", std::string(65536, 'a'),
+         "shltool: doc.txt holds 65,536 bytes: the shell cannot load more than 65,535 bytes from one file\n"},
+        {"line ends that grow past the limit", std::string(40000, '\n'),
+         "shltool: doc.txt holds 80,000 bytes: the shell cannot load more than 65,535 bytes from one file\n"},
+        {"far more than a document", std::string(1000000, 'a'),
+         "shltool: doc.txt holds 1,000,000 bytes: more than a document the shell can load needs (196,608)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("doc.txt", c.text);
+        for (const char* command : {"encode doc.txt OUT.SHL", "pack --utf8 doc.txt OUT.SHL"}) {
+            SCOPED_TRACE(command);
+            ToolRun run = Shltool(command);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, c.error);
+            EXPECT_FALSE(fs::exists("OUT.SHL"));
+        }
+    }
+    // A gigabyte (sparse) is refused by its size, unread.
+    WriteFile("doc.txt", "");
+    fs::resize_file("doc.txt", uintmax_t{1} << 30);
+    ToolRun huge = Shltool("encode doc.txt OUT.SHL");
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_EQ(huge.err, "shltool: doc.txt holds 1,073,741,824 bytes: more than a document the shell can load needs "
+                        "(196,608)\n");
+    // The largest document the shell loads is written.
+    WriteFile("doc.txt", std::string(65535, 'a'));
+    ToolRun run = Shltool("encode doc.txt OUT.SHL");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile("OUT.SHL"), std::string(65535, 'a'));
 }
 
 // A line ended by LF alone comes back with CR LF, which the shell reads otherwise: the

@@ -2,6 +2,8 @@
 // licences, and the DOS emulator exactly when the set's game or viewer is a DOS program; a
 // faulty set, a non-empty folder and names the page needs are refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -40,7 +42,10 @@ protected:
         ASSERT_EQ(made.status, 0) << made.err;
     }
 
-    ToolRun Web(const std::string& args) { return Shltool("web " + args, "SHLTOOL_WEB=web"); }
+    /// shltool web with the test's web edition; before, shell commands to run first.
+    ToolRun Web(const std::string& args, const std::string& before = "") {
+        return Shltool("web " + args, before + " SHLTOOL_WEB=web");
+    }
 
     static std::vector<std::string> Names(const std::string& folder) {
         std::vector<std::string> names;
@@ -193,6 +198,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a_set_file_named_as_the_list", "set out", "", "textshell-files.txt",
                     "shltool: set/textshell-files.txt has the name of a file of the page: rename it\n"},
         RefusalCase{"set_not_a_folder", "missing out", "", "", "shltool: cannot publish missing: not a directory\n"},
+        // The page reads the list of the set's files as UTF-8, a plain name a line.
+        RefusalCase{"a_name_with_a_line_feed", "set out", "", "EVIL\nindex.html",
+                    "shltool: set/EVIL\\x0Aindex.html: its name holds a line feed, which the list of the set's files "
+                    "cannot hold: rename it\n"},
+        RefusalCase{"a_name_with_a_carriage_return", "set out", "", "A\rB",
+                    "shltool: set/A\\x0DB: its name holds a carriage return, which the list of the set's files cannot "
+                    "hold: rename it\n"},
+        RefusalCase{"a_name_with_a_control_character", "set out", "", "A\x1b[2JB",
+                    "shltool: set/A\\x1B[2JB: its name holds a control character, which the list of the set's files "
+                    "cannot hold: rename it\n"},
+        RefusalCase{"a_name_with_a_backslash", "set out", "", "A\\B",
+                    "shltool: set/A\\B: its name holds a backslash, which the list of the set's files cannot hold: "
+                    "rename it\n"},
+        RefusalCase{"a_name_not_in_utf8", "set out", "", "caf\xe9.txt",
+                    "shltool: set/caf\xe9.txt: its name holds bytes that are not UTF-8, which the list of the set's "
+                    "files cannot hold: rename it\n"},
         RefusalCase{"one_argument", "set", "", "", "usage: shltool web "},
         RefusalCase{"a_title_without_its_text", "set out --title", "", "", "usage: shltool web "},
         RefusalCase{"an_empty_title", "--title '' set out", "", "", "usage: shltool web "},
@@ -228,6 +249,182 @@ TEST_F(WebTest, NeverPublishesASetIntoItself) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "shltool: OUTDIR is the set's own folder: publish it into another\n");
     EXPECT_FALSE(fs::exists("set/index.html"));
+}
+
+// Only the set's own files are published: a link that leads outside the set's folder is
+// refused with its name (or left out, when asked), and nothing it leads to is read into the
+// site; a link that stays inside publishes the file it leads to, as a file.
+struct LinkCase {
+    const char* what;
+    std::string leadsTo;  ///< set/LINK.TXT's target
+    std::string error;    ///< standard error without --skip-outside-links; "" when published
+};
+
+const std::string OUTSIDE = "shltool: set/LINK.TXT is a link that leads outside the set's folder";
+
+class WebLinks : public WebTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(WebLinks, PublishOnlyTheSetsOwnFiles) {
+    const LinkCase& c = GetParam();
+    fs::create_directories("outside");
+    WriteFile("outside/secret.txt", "the publisher's secret");
+    fs::permissions("outside/secret.txt", fs::perms::owner_read | fs::perms::owner_write);
+    WriteFile("set/EXTRA.DAT", "the set's own data");
+    fs::create_symlink("../set/EXTRA.DAT", "outside/back.txt");
+    fs::create_symlink(c.leadsTo, "set/LINK.TXT");
+
+    ToolRun run = Web("set out");
+    if (c.error.empty()) {
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFile("out/LINK.TXT"), "the set's own data");
+        EXPECT_FALSE(fs::is_symlink("out/LINK.TXT"));
+        EXPECT_NE(ReadFile("out/textshell-files.txt").find("\nLINK.TXT\n"), std::string::npos);
+        return;
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.error + ": only the set's own files are published; put the file itself in the set, or leave "
+                                 "such links out with --skip-outside-links\n");
+    EXPECT_FALSE(fs::exists("out"));
+
+    run = Web("--skip-outside-links set out");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "shltool: note: left out " + c.error.substr(std::string("shltool: ").size()) + "\n");
+    EXPECT_FALSE(fs::exists("out/LINK.TXT"));
+    EXPECT_FALSE(fs::is_symlink("out/LINK.TXT"));
+    EXPECT_EQ(ReadFile("out/textshell-files.txt").find("LINK.TXT"), std::string::npos);
+    EXPECT_EQ(ReadFile("out/EXTRA.DAT"), "the set's own data");
+    // Nothing of what the link leads to is anywhere in the site.
+    for (const auto& entry : fs::recursive_directory_iterator("out")) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(ReadFile(entry.path().string()).find("secret"), std::string::npos) << entry.path();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebLinks,
+    ::testing::Values(
+        LinkCase{"a_file_of_the_set", "EXTRA.DAT", ""},
+        LinkCase{"a_file_of_the_set_by_a_path_out_and_back", "../set/EXTRA.DAT", ""},
+        LinkCase{"a_file_outside", "../outside/secret.txt", OUTSIDE},
+        LinkCase{"a_system_file", "/etc/passwd", OUTSIDE},
+        LinkCase{"the_tools_environment", "/proc/self/environ", OUTSIDE},
+        LinkCase{"a_chain_through_outside_back_to_the_set", "../outside/back.txt", ""}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+// A link that leads to no file publishes nothing, and says so.
+TEST_F(WebTest, LeavesOutLinksThatLeadToNoFile) {
+    fs::create_symlink("../outside/none.txt", "set/GONE.TXT");
+    fs::create_symlink("NONE.TXT", "set/LOST.TXT");
+    ToolRun run = Web("set out");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "shltool: note: left out set/GONE.TXT: a link that leads to no file\n"
+                       "shltool: note: left out set/LOST.TXT: a link that leads to no file\n");
+    EXPECT_FALSE(fs::exists("outside"));
+    EXPECT_FALSE(fs::exists("out/GONE.TXT") || fs::is_symlink("out/GONE.TXT"));
+    EXPECT_FALSE(fs::exists("out/LOST.TXT") || fs::is_symlink("out/LOST.TXT"));
+    EXPECT_EQ(ReadFile("out/textshell-files.txt").find("GONE"), std::string::npos);
+    EXPECT_EQ(ReadFile("out/textshell-files.txt").find("LOST"), std::string::npos);
+}
+
+// Published files are readable by anyone, whatever the set's modes and the publisher's umask;
+// a file whose permissions do not let the publisher read it is refused, even for root, who
+// could read it.
+TEST_F(WebTest, PublishesReadableModesOnlyOfFilesThePublisherMayRead) {
+    WriteFile("set/PRIVATE.DAT", "mine");
+    fs::permissions("set/PRIVATE.DAT", fs::perms::owner_read | fs::perms::owner_write);
+    ToolRun run = Web("set out", "umask 077;");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto mode = [](const std::string& path) {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    EXPECT_EQ(mode("out"), 0755u);
+    for (const auto& entry : fs::directory_iterator("out")) EXPECT_EQ(mode(entry.path()), 0644u) << entry.path();
+
+    WriteFile("set/WRITEONLY.DAT", "not for reading");
+    fs::permissions("set/WRITEONLY.DAT", fs::perms::owner_write);
+    run = Web("set other");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "shltool: set/WRITEONLY.DAT: its permissions (0200) do not let you read it, so it is not "
+                       "published readable by all: make it readable, or take it out of the set\n");
+    EXPECT_FALSE(fs::exists("other"));
+}
+
+// --overwrite replaces the entries of OUT, never what a link among them leads to: the files
+// the links lead to stay as they were, nothing is made outside OUT, and OUT keeps its other
+// entries (links as links).
+TEST_F(WebTest, OverwriteReplacesLinksInsteadOfWritingThroughThem) {
+    fs::create_directories("out/own");
+    fs::create_directories("victims");
+    WriteFile("victims/one.txt", "victim one");
+    WriteFile("victims/two.txt", "victim two");
+    const std::string victims = fs::absolute("victims").string();
+    fs::create_symlink(victims + "/one.txt", "out/index.html");
+    fs::create_symlink(victims + "/two.txt", "out/QUICK.SHL");
+    fs::create_symlink(victims + "/made.txt", "out/MENU.SHL");
+    fs::create_symlink(victims + "/one.txt", "out/keep-link");
+    WriteFile("out/own/page.html", "the site's own page");
+    WriteFile("out/keep.txt", "kept");
+
+    ToolRun run = Web("--overwrite set out");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile("victims/one.txt"), "victim one");
+    EXPECT_EQ(ReadFile("victims/two.txt"), "victim two");
+    EXPECT_FALSE(fs::exists("victims/made.txt"));
+    for (const char* name : {"index.html", "QUICK.SHL", "MENU.SHL"}) {
+        EXPECT_FALSE(fs::is_symlink(std::string("out/") + name)) << name;
+        EXPECT_TRUE(fs::is_regular_file(std::string("out/") + name)) << name;
+    }
+    EXPECT_EQ(ReadFile("out/index.html"), PageTitled("GAME"));
+    EXPECT_EQ(ReadFile("out/QUICK.SHL"), ReadFile("set/QUICK.SHL"));
+    EXPECT_EQ(ReadFile("out/MENU.SHL"), ReadFile("set/MENU.SHL"));
+    EXPECT_EQ(fs::read_symlink("out/keep-link"), victims + "/one.txt");
+    EXPECT_EQ(ReadFile("out/own/page.html"), "the site's own page");
+    EXPECT_EQ(ReadFile("out/keep.txt"), "kept");
+}
+
+// A failure half way (here the file size limit, as a full disk would stop it) leaves OUT as it
+// was, or missing as it was, and no folder of the tool's own beside it.
+TEST_F(WebTest, AFailureHalfWayLeavesTheFolderAsItWas) {
+    WriteFile("set/LARGE.DAT", std::string(1 << 20, 'x'));
+    const std::string limited = "trap '' XFSZ; ulimit -f 256;";  // 128 or 256 KiB, as the shell counts blocks
+
+    ToolRun run = Web("set new", limited);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("shltool: cannot write new/LARGE.DAT: "), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists("new"));
+
+    fs::create_directories("old");
+    WriteFile("old/index.html", "the old site");
+    WriteFile("old/keep.txt", "kept");
+    run = Web("--overwrite set old", limited);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Names("old"), (std::vector<std::string>{"index.html", "keep.txt"}));
+    EXPECT_EQ(ReadFile("old/index.html"), "the old site");
+
+    std::vector<std::string> expected{"old", "set", "web"};
+    EXPECT_EQ(Names("."), expected);
+
+    // Without the limit, the whole new site takes the old one's place.
+    run = Web("--overwrite set old");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile("old/LARGE.DAT"), std::string(1 << 20, 'x'));
+    EXPECT_EQ(ReadFile("old/index.html"), PageTitled("GAME"));
+    EXPECT_EQ(ReadFile("old/keep.txt"), "kept");
+    EXPECT_EQ(Names("."), expected);
+}
+
+// OUTDIR named through a link is the folder the link leads to: the link stays, and the site
+// is published there, beside which the new folder is made.
+TEST_F(WebTest, PublishesWhereALinkNamedAsTheFolderLeads) {
+    fs::create_directories("sites/real");
+    fs::create_symlink("sites/real", "out");
+    ToolRun run = Web("set out");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink("out"));
+    EXPECT_EQ(ReadFile("sites/real/index.html"), PageTitled("GAME"));
+    EXPECT_EQ(Names("sites"), std::vector<std::string>{"real"});
 }
 
 }  // namespace

@@ -122,6 +122,119 @@ bool Select(Drawing& d, const std::vector<int>& params, bool& iceUsed) {
     return true;
 }
 
+/// A control sequence as the file writes it: ESC [, a marker, parameters, intermediate bytes
+/// and the final byte.
+struct Csi {
+    char marker = 0;          ///< '?', '=', '>' or '<' before the parameters; 0 for none
+    std::vector<int> params;  ///< -1 for one left out; the first PARAMETERS_KEPT only
+    std::string text;         ///< the parameters as written, cut at TEXT_KEPT bytes, for messages
+    char final = 0;
+};
+
+/// Parameters kept of one sequence: more than any sequence the console knows takes. The rest
+/// are read past, so that a sequence of endless parameters costs no memory.
+constexpr size_t PARAMETERS_KEPT = 16, TEXT_KEPT = 32;
+
+/// Reads the sequence after "ESC [" at i, moving i past it. False when the bytes end first.
+bool ParseCsi(const uint8_t* b, size_t end, size_t& i, Csi& csi) {
+    if (i < end && (b[i] == '?' || b[i] == '=' || b[i] == '>' || b[i] == '<')) csi.marker = static_cast<char>(b[i++]);
+    int value = -1;
+    auto keep = [&] {
+        if (csi.params.size() < PARAMETERS_KEPT) csi.params.push_back(value);
+        value = -1;
+    };
+    for (; i < end && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';'); ++i) {
+        if (csi.text.size() < TEXT_KEPT) csi.text += static_cast<char>(b[i]);
+        else if (csi.text.size() == TEXT_KEPT) csi.text += "...";
+        if (b[i] == ';') keep();
+        else value = std::min(PARAMETER_LIMIT, (value < 0 ? 0 : value * 10) + (b[i] - '0'));
+    }
+    keep();
+    while (i < end && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
+    if (i >= end) return false;
+    csi.final = static_cast<char>(b[i++]);
+    return true;
+}
+
+/// What the console makes of one sequence: the cursor, the pen, cells erased, modes; a
+/// colour the screen cannot have sets d.error. Sequences it does not know are put in
+/// passedOver.
+void ApplyCsi(Drawing& d, const Csi& csi, ArtPicture& picture, bool& iceUsed, std::vector<std::string>& passedOver) {
+    const std::vector<int>& params = csi.params;
+    // A missing parameter counts as its default: 1 for counts and places.
+    auto count = [&](size_t k) { return k < params.size() && params[k] > 0 ? params[k] : 1; };
+    auto plain = [&](size_t k) { return k < params.size() && params[k] > 0 ? params[k] : 0; };
+    if (csi.marker != 0) {
+        if ((csi.final == 'h' || csi.final == 'l') && csi.marker == '?') {
+            for (int p : params) {
+                if (p == ICE_MODE) {
+                    picture.iceColours = csi.final == 'h';
+                    if (csi.final == 'h') iceUsed = true;
+                } else if (p == WRAP_MODE) {
+                    d.wrap = csi.final == 'h';
+                }
+            }
+        }
+        return;  // other modes (the cursor's, the screen's) change no cell
+    }
+    switch (csi.final) {
+    case 'm': {
+        std::vector<int> sgr;
+        for (int p : params) sgr.push_back(p < 0 ? 0 : p);
+        Select(d, sgr, iceUsed);
+        break;
+    }
+    case 'A': d.y = std::max(0, d.y - count(0)); break;
+    case 'B': d.y = std::min(ART_ROW_LIMIT, d.y + count(0)); break;
+    case 'C': d.x = std::min(d.width - 1, d.x + count(0)); break;
+    case 'D': d.x = std::max(0, d.x - count(0)); break;
+    case 'E': d.x = 0; d.y = std::min(ART_ROW_LIMIT, d.y + count(0)); break;
+    case 'F': d.x = 0; d.y = std::max(0, d.y - count(0)); break;
+    case 'G': d.x = std::min(d.width, count(0)) - 1; break;
+    case 'd': d.y = std::min(ART_ROW_LIMIT, count(0)) - 1; break;
+    case 'H':
+    case 'f':
+        d.y = std::min(ART_ROW_LIMIT, count(0)) - 1;
+        d.x = std::min(d.width, count(1)) - 1;
+        break;
+    case 's': d.savedX = d.x; d.savedY = d.y; break;
+    case 'u': d.x = d.savedX; d.y = d.savedY; break;
+    case 'J': {
+        // As on the console: in the pen's colours, over the 25 rows of the screen or as far
+        // as the drawing goes; 2 also puts the cursor home.
+        const int bottom = std::max(SCREEN_ROWS, d.height) - 1;
+        if (plain(0) == 2) {
+            d.Erase(0, 0, d.width - 1, bottom);
+            d.x = d.y = 0;
+        } else if (plain(0) == 1) {
+            d.Erase(0, 0, d.x, d.y);
+        } else {
+            d.Erase(d.x, d.y, d.width - 1, std::max(bottom, d.y));
+        }
+        break;
+    }
+    case 'K':
+        if (plain(0) == 2) d.Erase(0, d.y, d.width - 1, d.y);
+        else if (plain(0) == 1) d.Erase(0, d.y, d.x, d.y);
+        else d.Erase(d.x, d.y, d.width - 1, d.y);
+        break;
+    case 't':
+        // PabloDraw's 24-bit colour: CSI 0|1 ; R ; G ; B t.
+        d.error = "line " + std::to_string(d.line) + ": a 24-bit colour (" + Sequence(csi.text, 't') +
+                  "): the screen has the 16 PC colours only; save without 24-bit colours";
+        break;
+    case 'n':
+    case 'h':
+    case 'l':
+        break;  // a status request or a mode: no cell changes
+    default: {
+        const std::string what = Sequence("", csi.final);
+        if (std::find(passedOver.begin(), passedOver.end(), what) == passedOver.end()) passedOver.push_back(what);
+        break;
+    }
+    }
+}
+
 }  // namespace
 
 ArtRead ReadAnsi(const std::string& bytes) {
@@ -141,9 +254,6 @@ ArtRead ReadAnsi(const std::string& bytes) {
     Drawing d(sauce.present && sauce.width > 0 ? sauce.width : SCREEN_COLS);
     bool iceUsed = false;
     std::vector<std::string> passedOver;
-    auto passOver = [&](const std::string& what) {
-        if (std::find(passedOver.begin(), passedOver.end(), what) == passedOver.end()) passedOver.push_back(what);
-    };
 
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
     const size_t end = sauce.dataLength;
@@ -162,97 +272,10 @@ ArtRead ReadAnsi(const std::string& bytes) {
         } else if (c != ESC) {
             d.Write(c);
         } else if (i < end && b[i] == '[') {
-            // CSI: parameters, then intermediate bytes, then the final byte.
             ++i;
-            std::string text;
-            char marker = 0;
-            if (i < end && (b[i] == '?' || b[i] == '=' || b[i] == '>' || b[i] == '<')) marker = static_cast<char>(b[i++]);
-            std::vector<int> params;
-            int value = -1;
-            while (i < end && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) {
-                text += static_cast<char>(b[i]);
-                if (b[i] == ';') {
-                    params.push_back(value);
-                    value = -1;
-                } else {
-                    value = std::min(PARAMETER_LIMIT, (value < 0 ? 0 : value * 10) + (b[i] - '0'));
-                }
-                ++i;
-            }
-            params.push_back(value);
-            while (i < end && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
-            if (i >= end) break;  // cut short: nothing more to draw
-            const char final = static_cast<char>(b[i++]);
-            // A missing parameter counts as its default: 1 for counts and places.
-            auto count = [&](size_t k) { return k < params.size() && params[k] > 0 ? params[k] : 1; };
-            auto plain = [&](size_t k) { return k < params.size() && params[k] > 0 ? params[k] : 0; };
-            if (marker != 0) {
-                if ((final == 'h' || final == 'l') && marker == '?') {
-                    for (int p : params) {
-                        if (p == ICE_MODE) {
-                            picture.iceColours = final == 'h';
-                            if (final == 'h') iceUsed = true;
-                        } else if (p == WRAP_MODE) {
-                            d.wrap = final == 'h';
-                        }
-                    }
-                }
-                continue;  // other modes (the cursor's, the screen's) change no cell
-            }
-            switch (final) {
-            case 'm': {
-                std::vector<int> sgr;
-                for (int p : params) sgr.push_back(p < 0 ? 0 : p);
-                Select(d, sgr, iceUsed);
-                break;
-            }
-            case 'A': d.y = std::max(0, d.y - count(0)); break;
-            case 'B': d.y = std::min(ART_ROW_LIMIT, d.y + count(0)); break;
-            case 'C': d.x = std::min(d.width - 1, d.x + count(0)); break;
-            case 'D': d.x = std::max(0, d.x - count(0)); break;
-            case 'E': d.x = 0; d.y = std::min(ART_ROW_LIMIT, d.y + count(0)); break;
-            case 'F': d.x = 0; d.y = std::max(0, d.y - count(0)); break;
-            case 'G': d.x = std::min(d.width, count(0)) - 1; break;
-            case 'd': d.y = std::min(ART_ROW_LIMIT, count(0)) - 1; break;
-            case 'H':
-            case 'f':
-                d.y = std::min(ART_ROW_LIMIT, count(0)) - 1;
-                d.x = std::min(d.width, count(1)) - 1;
-                break;
-            case 's': d.savedX = d.x; d.savedY = d.y; break;
-            case 'u': d.x = d.savedX; d.y = d.savedY; break;
-            case 'J': {
-                // As on the console: in the pen's colours, over the 25 rows of the screen or
-                // as far as the drawing goes; 2 also puts the cursor home.
-                const int bottom = std::max(SCREEN_ROWS, d.height) - 1;
-                if (plain(0) == 2) {
-                    d.Erase(0, 0, d.width - 1, bottom);
-                    d.x = d.y = 0;
-                } else if (plain(0) == 1) {
-                    d.Erase(0, 0, d.x, d.y);
-                } else {
-                    d.Erase(d.x, d.y, d.width - 1, std::max(bottom, d.y));
-                }
-                break;
-            }
-            case 'K':
-                if (plain(0) == 2) d.Erase(0, d.y, d.width - 1, d.y);
-                else if (plain(0) == 1) d.Erase(0, d.y, d.x, d.y);
-                else d.Erase(d.x, d.y, d.width - 1, d.y);
-                break;
-            case 't':
-                // PabloDraw's 24-bit colour: CSI 0|1 ; R ; G ; B t.
-                d.error = "line " + std::to_string(d.line) + ": a 24-bit colour (" + Sequence(text, 't') +
-                          "): the screen has the 16 PC colours only; save without 24-bit colours";
-                break;
-            case 'n':
-            case 'h':
-            case 'l':
-                break;  // a status request or a mode: no cell changes
-            default:
-                passOver(Sequence("", final));
-                break;
-            }
+            Csi csi;
+            if (!ParseCsi(b, end, i, csi)) break;  // cut short: nothing more to draw
+            ApplyCsi(d, csi, picture, iceUsed, passedOver);
         } else {
             // ESC without '[' starts no sequence the console knows: passed over with it.
         }

@@ -14,6 +14,7 @@
 #include "check.h"
 #include "document_view.h"
 #include "machine/dos_launch.h"
+#include "machine/dos_names.h"
 #include "machine/program_kind.h"
 #include "machine/system.h"
 #include "present/background.h"
@@ -102,6 +103,10 @@ std::vector<Problem> CheckName(const std::string& name) {
     if (dot) add("holds '.': give the name without an extension (the shell adds .EXE)");
     if (path) add("holds a path: give the program's file name alone");
     if (!others.empty()) add("holds " + others + ", which cannot stand in a DOS file name");
+    // The shell finds its files whatever their letter case: LOADSCN would be the viewer too.
+    if (SameDosName(name + ".EXE", VIEWER_PROGRAM))
+        add(std::string("the end-screen viewer's name (") + VIEWER_PROGRAM +
+            ", letter case aside): the game and the viewer would be one program; give the game a name of its own");
     return problems;
 }
 
@@ -153,6 +158,10 @@ std::string ShellStops(const char* format, const std::string& name) {
 
 }  // namespace
 
+std::string DosDeviceProblem(const std::string& program) {
+    return "a DOS program named like a DOS device: " + ShellStops(DOS_DEVICE_NAME, program);
+}
+
 bool ReadProgram(const std::string& path, ProgramFile& file) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
@@ -197,8 +206,7 @@ std::vector<Problem> CheckProgram(const FoundFile& found, const std::string& nam
         const std::string fileName = std::filesystem::path(found.path).filename().string();
         if (!IsDosCommandName(fileName))
             return one("a DOS program whose name no DOS command can hold: " + ShellStops(notFound, name));
-        if (IsDosDeviceName(fileName))
-            return one("a DOS program named like a DOS device: " + ShellStops(DOS_DEVICE_NAME, name));
+        if (IsDosDeviceName(fileName)) return one(DosDeviceProblem(name));
         return {};
     }
     case PROGRAM_TRY_NATIVE:

@@ -62,6 +62,9 @@ std::vector<Problem> CheckPagesOnScreen(const std::string& loaded, DocumentRole 
 /// The problems of a game's program name as NAME.SHL holds it (none for a good one).
 std::vector<Problem> CheckName(const std::string& name);
 
+/// The problem of a DOS program (NAME.EXE) named like a DOS device, with the shell's message.
+std::string DosDeviceProblem(const std::string& program);
+
 /// Checks one resource file of the set (id a ResourceId) as the shell loads it; found.path is
 /// empty when the shell finds none. loaded, when not null, receives the bytes the shell loads
 /// from it, and stays empty when the shell cannot load it.

@@ -68,9 +68,7 @@ bool WriteSearchIndex(const fs::path& folder, const std::vector<CollectedSet>& s
         json += "]\n";
         const int number = (page - 1) / layout.pagesPerChunk;
         chunk.clear();
-        std::string name = "p";  // built by appending: GCC 12 at -O3 warns falsely on "p" + std::string
-        name += std::to_string(number) + ".json";
-        return WriteWholeFile((folder / name).string(), json, error);
+        return WriteWholeFile((folder / ("p" + std::to_string(number) + ".json")).string(), json, error);
     };
     for (const CollectedSet& set : sets)
         for (const PageText& text : set.pages) {

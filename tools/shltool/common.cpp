@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 #include "machine/headless.h"
 #include "machine/system.h"
@@ -17,6 +19,18 @@
 int Fail(int code, const std::string& message) {
     std::cerr << "shltool: " << message << "\n";
     return code;
+}
+
+int RunCommand(int (*run)(const std::vector<std::string>& args), const std::vector<std::string>& args) {
+    try {
+        return run(args);
+    } catch (const std::bad_alloc&) {
+        return Fail(EXIT_USAGE, "out of memory: the command stopped");
+    } catch (const std::exception& e) {
+        return Fail(EXIT_USAGE, std::string("internal error: ") + e.what() + "; the command stopped");
+    } catch (...) {
+        return Fail(EXIT_USAGE, "internal error: the command stopped");
+    }
 }
 
 bool AsksForHelp(const std::vector<std::string>& args) {
@@ -35,20 +49,27 @@ int HelpOrUsage(const std::vector<std::string>& args, const char* help, bool usa
     return COMMAND_RUNS;
 }
 
-bool ReadWholeFile(const std::string& path, size_t limit, std::string& bytes, std::string& error) {
-    // Non-blocking open: a FIFO without a writer must not hold the tool up.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+/// ReadWholeFile of a file opened already (fd, left open).
+bool ReadOpenedFile(int fd, const std::string& path, size_t limit, std::string& bytes, std::string& error,
+                    const std::string& why) {
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fstat(fd, &st) != 0) {
         error = "cannot read " + path + ": " + std::strerror(errno);
-        if (fd >= 0) close(fd);
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        close(fd);
         error = "cannot read " + path + ": " + std::strerror(EISDIR);
         return false;
     }
+    auto tooLarge = [&](uint64_t size) {
+        if (!S_ISREG(st.st_mode)) error = path + " gives more than " + Count(limit) + " bytes";
+        else error = path + " holds " + Count(size) + " bytes: " + (why.empty() ? "more than a file of its kind can need (" + Count(limit) + ")" : why);
+        return false;
+    };
+    // Refused before a byte is read: a file far too large would take all memory.
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit) return tooLarge(static_cast<uint64_t>(st.st_size));
     // Reading on from here waits for data: a FIFO or a terminal gives what its writer sends.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     bytes.clear();
@@ -58,20 +79,40 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::string& bytes, st
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = "cannot read " + path + ": " + std::strerror(errno);
-            close(fd);
             return false;
         }
         if (n == 0) break;
         bytes.append(chunk, static_cast<size_t>(n));
-        if (!S_ISREG(st.st_mode) && bytes.size() > limit) {
-            // A device or a pipe may never end: past the limit nothing more can be of use.
-            close(fd);
-            error = path + " gives more than " + Count(limit) + " bytes";
-            return false;
-        }
+        // A device or a pipe may never end, a file may grow, and a /proc file claims no size:
+        // past the limit nothing more can be of use.
+        if (bytes.size() > limit) return tooLarge(bytes.size());
     }
-    close(fd);
     return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, size_t limit, std::string& bytes, std::string& error,
+                   const std::string& why) {
+    // Non-blocking open: a FIFO without a writer must not hold the tool up.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool read = ReadOpenedFile(fd, path, limit, bytes, error, why);
+    close(fd);
+    return read;
+}
+
+std::string ShellLimitReason() {
+    return "the shell cannot load more than " + Count(SHELL_READ_LIMIT) + " bytes from one file";
+}
+
+std::string ShellSizeRefusal(const std::string& in, size_t size) {
+    if (size == 0) return in + " is empty: the shell cannot load an empty resource";
+    if (size > SHELL_READ_LIMIT) return in + " holds " + Count(size) + " bytes: " + ShellLimitReason();
+    return "";
 }
 
 ShellFile ReadLikeTheShell(const std::string& path) {

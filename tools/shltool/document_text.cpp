@@ -25,7 +25,26 @@ std::string CodePoint(uint32_t cp) {
     return named;
 }
 
+/// Reads the character at i, moving i past it; false when the bytes there are not UTF-8
+/// (only the shortest form of a code point is), and then i is past the first of them.
+bool NextCharacter(const std::string& utf8, size_t& i, uint32_t& cp) {
+    const size_t start = i;
+    cp = NextUtf8(utf8, i);
+    std::string again;
+    AppendUtf8(again, cp);
+    if (utf8.compare(start, i - start, again) == 0 && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF) return true;
+    i = start + 1;
+    return false;
+}
+
 }  // namespace
+
+bool IsUtf8(const std::string& text) {
+    uint32_t cp;
+    for (size_t i = 0; i < text.size();)
+        if (!NextCharacter(text, i, cp)) return false;
+    return true;
+}
 
 bool DocumentFromUtf8(const std::string& utf8, std::string& out, std::vector<TextPlace>& problems) {
     out.clear();
@@ -34,18 +53,12 @@ bool DocumentFromUtf8(const std::string& utf8, std::string& out, std::vector<Tex
     int line = 1, column = 1;
     while (i < utf8.size()) {
         const size_t start = i;
-        const uint32_t cp = NextUtf8(utf8, i);
-        // Only the shortest form of a code point is UTF-8.
-        std::string again;
-        AppendUtf8(again, cp);
-        const bool valid = utf8.compare(start, i - start, again) == 0 && !(cp >= 0xD800 && cp <= 0xDFFF) &&
-                           cp <= 0x10FFFF;
-        if (!valid) {
+        uint32_t cp;
+        if (!NextCharacter(utf8, i, cp)) {
             char byte[8];
             std::snprintf(byte, sizeof byte, "0x%02X", static_cast<uint8_t>(utf8[start]));
-            problems.push_back({line, column, std::string("byte ") + byte +
-                                                  " is not UTF-8: save the file as UTF-8"});
-            i = start + 1;
+            problems.push_back({line, column, std::string("byte ") + byte + " is not UTF-8: save the file as UTF-8",
+                                true});
             ++column;
             continue;
         }

@@ -10,7 +10,11 @@ struct TextPlace {
     int line;
     int column;
     std::string message;
+    bool notUtf8 = false;  ///< the bytes there are not UTF-8
 };
+
+/// True when text is UTF-8 throughout.
+bool IsUtf8(const std::string& text);
 
 /// Converts UTF-8 text to a document: every line end (LF, CR LF or CR) becomes CR LF, every
 /// character its code page 437 byte, U+0000 the NUL byte; a byte order mark at the start is

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         return EXIT_DONE;
     }
     for (const auto& c : COMMANDS) {
-        if (args[0] == c.name) return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (args[0] == c.name) return RunCommand(c.run, std::vector<std::string>(args.begin() + 1, args.end()));
     }
     Fail(EXIT_USAGE, "unknown command '" + args[0] + "'");
     PrintHelp(std::cerr);

@@ -11,6 +11,7 @@
 #include "check.h"
 #include "machine/console.h"
 #include "machine/cp437.h"
+#include "machine/dos_launch.h"
 #include "screen_art.h"
 #include "shell/launch_messages.h"
 #include "shell/shell_data.h"
@@ -26,7 +27,8 @@ const char* const HELP =
     "stand-ins for the game's program and the end-screen viewer, and NEXT.TXT, which says\n"
     "what to edit next. The shell runs the set at once, and 'shltool check DIR' passes it.\n"
     "NAME is the program's name without .EXE: 1 to 8 letters, digits or characters that DOS\n"
-    "file names may hold.\n"
+    "file names may hold, neither a DOS device's (CON, NUL, LPT1, CLOCK$ and the like) nor\n"
+    "LOADSCN, the end-screen viewer's, in any letter case.\n"
     "Exit status: 0 done; 1 NAME unusable; 2 usage error, DIR not empty, or a file that could\n"
     "not be written.\n";
 
@@ -313,6 +315,9 @@ int CommandNew(const std::vector<std::string>& args) {
     if (int code = HelpOrUsage(args, HELP, usable); code != COMMAND_RUNS) return code;
     if (const auto problems = CheckName(game); !problems.empty())
         return Fail(EXIT_BAD_INPUT, "--game " + game + ": " + problems.front().message);
+    // Refused whatever the game's program turns out to be: once a DOS one takes the stand-in's
+    // place, DOS would open the device instead.
+    if (IsDosDeviceName(game)) return Fail(EXIT_BAD_INPUT, "--game " + game + ": " + DosDeviceProblem(game + ".EXE"));
     std::string error;
     if (!MakeEmptyDirectory(dir, error)) return Fail(EXIT_USAGE, error);
 

@@ -187,6 +187,8 @@ bool TryReplacing(Writing& w, const std::string& target, const struct stat* old)
 
 }  // namespace
 
+bool WriteEveryByte(const DiskCalls& disk, int fd, const std::string& bytes) { return WriteAll(disk, fd, bytes, false); }
+
 const DiskCalls SYSTEM_DISK = {SystemOpen, ::write, ::pwrite, ::ftruncate, ::fsync, ::close, ::rename, ::unlink};
 
 OutputResult WriteOutput(const DiskCalls& disk, const std::string& path, const std::string& bytes) {

@@ -22,6 +22,10 @@ struct DiskCalls {
 /// The system's calls.
 extern const DiskCalls SYSTEM_DISK;
 
+/// Writes every byte at the descriptor's offset, retrying interrupted writes; false with errno
+/// set when the disk takes no more (ENOSPC for a write of nothing).
+bool WriteEveryByte(const DiskCalls& disk, int fd, const std::string& bytes);
+
 /// How writing an output went.
 struct OutputResult {
     bool written = false;  ///< every byte is in the output, and the output is on the disk

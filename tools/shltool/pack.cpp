@@ -30,13 +30,11 @@ int CommandPack(const std::vector<std::string>& given) {
     std::string bytes, error;
     if (utf8) {
         if (!ReadUtf8Document(in, bytes)) return EXIT_BAD_INPUT;
-    } else if (!ReadWholeFile(in, SHELL_READ_LIMIT, bytes, error)) {
+    } else if (!ReadWholeFile(in, SHELL_READ_LIMIT, bytes, error, ShellLimitReason())) {
         return Fail(EXIT_BAD_INPUT, error);
     }
-    if (bytes.empty()) return Fail(EXIT_BAD_INPUT, in + " is empty: the shell cannot load an empty resource");
-    if (bytes.size() > SEGMENT_LIMIT)
-        return Fail(EXIT_BAD_INPUT, in + " holds " + Count(bytes.size()) + " bytes: the shell cannot load more than " +
-                                        Count(SEGMENT_LIMIT) + " bytes from one file");
+    if (const std::string refusal = ShellSizeRefusal(in, bytes.size()); !refusal.empty())
+        return Fail(EXIT_BAD_INPUT, refusal);
     if (ContainerOfBytes(bytes).kind != CONTAINER_RAW)
         std::cerr << "shltool: note: " << in << " is a container already; the shell will load the container's "
                   << "own bytes from " << out << "\n";

@@ -265,6 +265,10 @@ int CommandPreview(const std::vector<std::string>& args) {
     DirWatch watch;
     const bool watching = DirWatchStart(watch, dir, watchError);
     if (!PreviewTerminalStart(error)) return Fail(EXIT_USAGE, error);
+    // Given back before the message of anything thrown (memory running out) is printed.
+    struct GiveBack {
+        ~GiveBack() { PreviewTerminalEnd(); }
+    } giveBack;
 
     const Showing start = ShowingFor(name);
     Showing showing = start;
@@ -286,8 +290,7 @@ int CommandPreview(const std::vector<std::string>& args) {
             if (keys.empty()) {
                 const KeyboardWake wake = PreviewTerminalWait(watching ? watch.fd : -1, -1);
                 takeKeys();
-                if (wake == KEYBOARD_FD_READY) {
-                    DirWatchTake(watch);
+                if (wake == KEYBOARD_FD_READY && DirWatchTake(watch)) {
                     for (int waited = 0; waited < SETTLE_LIMIT_MS; waited += SETTLE_MS) {
                         const KeyboardWake more = PreviewTerminalWait(watch.fd, SETTLE_MS);
                         takeKeys();

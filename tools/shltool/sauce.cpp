@@ -1,9 +1,11 @@
 // Reading and writing the SAUCE record of ANSI-art files.
 #include "sauce.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 
 namespace {
 
@@ -12,6 +14,12 @@ constexpr size_t ID = 0, VERSION = 5, TITLE = 7, DATE = 82, FILE_SIZE = 90, DATA
                  FILE_TYPE = 95, TINFO1 = 96, TINFO2 = 98, COMMENTS = 104, TFLAGS = 105, TINFOS = 106;
 constexpr size_t COMMENT_LINE = 64;  // each comment line, after the 5-byte "COMNT" id
 constexpr char EOF_BYTE = '\x1a';
+
+/// The fonts of the PC's display cards as a SAUCE record names them, the VGA's first, each
+/// alone or followed by a space and the code page.
+constexpr char PC_FONT_PREFIX[] = "IBM ";
+constexpr const char* PC_FONT_CARDS[] = {"VGA", "VGA50", "VGA25G", "EGA", "EGA43"};
+constexpr char PC_CODE_PAGE[] = "437";
 
 uint16_t Word(const std::string& b, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
@@ -75,22 +83,34 @@ std::string SauceBytes(size_t dataLength, uint8_t dataType, uint8_t fileType, ui
 
 bool SauceFontFits(const Sauce& sauce, std::vector<std::string>& notes, std::string& error) {
     const std::string& font = sauce.font;
-    if (!sauce.present || font.empty() || font == "IBM VGA" || font == "IBM VGA 437") return true;
-    // The PC fonts are named "IBM <card>" or "IBM <card> <code page>".
-    if (font.rfind("IBM ", 0) == 0) {
-        const size_t space = font.find(' ', 4);
-        const std::string card = font.substr(4, space == std::string::npos ? std::string::npos : space - 4);
-        const std::string page = space == std::string::npos ? "437" : font.substr(space + 1);
-        if (page != "437") {
+    if (!sauce.present || font.empty()) return true;
+    // The PC's fonts are named "IBM <card>" or "IBM <card> <code page>", a space between.
+    if (font.rfind(PC_FONT_PREFIX, 0) == 0) {
+        const size_t space = font.find(' ', sizeof PC_FONT_PREFIX - 1);
+        const std::string card = font.substr(sizeof PC_FONT_PREFIX - 1, space == std::string::npos ? std::string::npos : space - (sizeof PC_FONT_PREFIX - 1));
+        const std::string page = space == std::string::npos ? PC_CODE_PAGE : font.substr(space + 1);
+        const bool known = std::find(std::begin(PC_FONT_CARDS), std::end(PC_FONT_CARDS), card) != std::end(PC_FONT_CARDS);
+        const bool number = !page.empty() && std::all_of(page.begin(), page.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (known && number && page != PC_CODE_PAGE) {
             error = "it is drawn in code page " + page + " (font \"" + font +
                     "\"): the shell shows code page 437; draw it in code page 437";
             return false;
         }
-        notes.push_back("it is drawn for the " + card +
-                        " font; the shell shows the same characters in the VGA's 8x16 glyphs");
-        return true;
+        if (known && page == PC_CODE_PAGE) {
+            if (card != PC_FONT_CARDS[0])
+                notes.push_back("it is drawn for the " + card +
+                                " font; the shell shows the same characters in the VGA's 8x16 glyphs");
+            return true;
+        }
     }
-    error = "it is drawn for the font \"" + font +
-            "\", whose characters are not the PC's: the shell shows code page 437 in the VGA font";
+    if (font.rfind(PC_FONT_PREFIX, 0) != 0) {
+        error = "it is drawn for the font \"" + font +
+                "\", whose characters are not the PC's: the shell shows code page 437 in the VGA font";
+        return false;
+    }
+    std::string names;
+    for (const char* card : PC_FONT_CARDS) names += (names.empty() ? "" : ", ") + std::string(PC_FONT_PREFIX) + card;
+    error = "it is drawn for the font \"" + font + "\", which is none of the PC's fonts of code page 437 (" + names +
+            ", each alone or followed by \" 437\"): the shell shows code page 437 in the VGA font";
     return false;
 }

@@ -34,8 +34,11 @@ const char* const HELP =
 
 enum ScreenFormat { FORMAT_SCREEN_FILE, FORMAT_ANSI, FORMAT_BINARY_TEXT, FORMAT_XBIN, FORMAT_SOURCE };
 
-/// The most a drawing may hold when it comes from a pipe or a device.
-constexpr size_t DRAWING_READ_LIMIT = 16 << 20;
+/// The most a drawing in each format can need: the cells of 80x25 and a SAUCE record with its
+/// longest comment block fit in the first with room to spare (a larger picture is read so
+/// that it is refused by its size); ANSI art, which may move and repaint for ever, is given
+/// far more than any screen's drawing takes.
+constexpr size_t CELLS_READ_LIMIT = 64 << 10, ANSI_READ_LIMIT = 4 << 20;
 /// Places listed when a format cannot hold some characters.
 constexpr size_t PLACES_SHOWN = 5;
 
@@ -96,7 +99,10 @@ bool ReadDrawing(const std::string& in, ScreenFormat& format, ArtPicture& pictur
         return true;
     }
     std::string bytes, error;
-    if (!ReadWholeFile(in, DRAWING_READ_LIMIT, bytes, error)) {
+    const size_t limit = format == FORMAT_ANSI ? ANSI_READ_LIMIT : CELLS_READ_LIMIT;
+    if (!ReadWholeFile(in, limit, bytes, error,
+                       "more than " + std::string(FormatName(format)) + " of the shell's screen can need (" +
+                           Count(limit) + ")")) {
         Fail(EXIT_BAD_INPUT, error);
         return false;
     }

@@ -26,6 +26,10 @@ int CommandPreview(const std::vector<std::string>& args);
 int CommandWeb(const std::vector<std::string>& args);
 int CommandCollection(const std::vector<std::string>& args);
 
+/// Runs a command. An exception that escapes it (memory running out, a fault of the tool) ends
+/// it with a message and EXIT_USAGE instead of an abort.
+int RunCommand(int (*run)(const std::vector<std::string>& args), const std::vector<std::string>& args);
+
 /// Prints "shltool: message" on standard error and returns code.
 int Fail(int code, const std::string& message);
 
@@ -40,13 +44,22 @@ constexpr int COMMAND_RUNS = -1;
 /// otherwise COMMAND_RUNS.
 int HelpOrUsage(const std::vector<std::string>& args, const char* help, bool usable);
 
-/// Reads a whole file into bytes: a plain file to its end; a device, FIFO or pipe (which may
-/// never end) up to limit bytes, beyond which it is an error. On failure returns false and
-/// puts the reason in error.
-bool ReadWholeFile(const std::string& path, size_t limit, std::string& bytes, std::string& error);
+/// Reads a whole file into bytes, up to limit bytes (the most its format can need), beyond
+/// which it is an error: a plain file larger than that is refused before it is read; a device,
+/// FIFO or pipe (which may never end) once it has given more. On failure returns false and
+/// puts the reason in error: "PATH holds N bytes: " and why, or a sentence of its own.
+bool ReadWholeFile(const std::string& path, size_t limit, std::string& bytes, std::string& error,
+                   const std::string& why = "");
+
 
 /// The most the shell reads from one file.
 constexpr size_t SHELL_READ_LIMIT = 65535;
+/// "the shell cannot load more than 65,535 bytes from one file"
+std::string ShellLimitReason();
+
+/// Why the shell cannot load a resource of size bytes made from in ("" when it can): an
+/// empty one, or one larger than SHELL_READ_LIMIT.
+std::string ShellSizeRefusal(const std::string& in, size_t size);
 
 /// A file as the shell reads a resource file: only a plain file that it can open; its size as
 /// the system reports it, and no byte past that.

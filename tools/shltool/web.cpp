@@ -1,18 +1,26 @@
 // shltool web SET OUTDIR: a folder that any static web host serves as the resource set in a
 // web page: the web edition's page, the set's files and the list of them, the DOS emulator
 // when the set's game or viewer needs it, and the licences.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "check.h"
+#include "document_text.h"
 #include "machine/program_kind.h"
+#include "publish_dir.h"
 #include "shell/launch_messages.h"
 #include "shltool.h"
 #include "web_publish.h"
@@ -26,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const HELP =
-    "usage: shltool web [--ignore-problems] [--overwrite] [--title TITLE] SET OUTDIR\n"
+    "usage: shltool web [--ignore-problems] [--overwrite] [--skip-outside-links] [--title TITLE] SET OUTDIR\n"
     "Writes OUTDIR, a folder ready for any static web host, in which a browser shows the\n"
     "resource set SET with nothing installed: the web edition's page (index.html, its\n"
     "scripts, the shell compiled to WebAssembly, the VGA font), every file of SET (the\n"
@@ -37,12 +45,19 @@ const char* const HELP =
     "the page.\n"
     "The page's title and heading name the set: TITLE, else the game's name from NAME.SHL.\n"
     "SET is checked first, as shltool check does; a set with problems is refused, with\n"
-    "check's report, unless --ignore-problems. OUTDIR must be missing or empty, unless\n"
-    "--overwrite, which replaces the files of the same names in it and leaves the others.\n"
+    "check's report, unless --ignore-problems. Only the set's own files are published, each\n"
+    "readable by all (mode 0644): a link that leads outside SET is refused with its name, or\n"
+    "left out with a note when --skip-outside-links; a file that your permissions do not let\n"
+    "you read, and a name that the list cannot hold (a line end, a control character, a\n"
+    "backslash, bytes that are not UTF-8), are refused. OUTDIR must be missing or empty,\n"
+    "unless --overwrite, which replaces the entries of the same names in it (a link among\n"
+    "them is replaced, never written through) and keeps the others. The new site is written\n"
+    "into a folder beside OUTDIR, synced to the disk, and renamed into its place: OUTDIR\n"
+    "holds either the old site or the whole new one, never part of it.\n"
     "The web edition is looked for in SHLTOOL_WEB when that is set, in the web build folder\n"
     "when shltool runs from its build tree, else where cmake --install put it beside shltool.\n"
-    "Exit status: 0 written; 1 SET has problems; 2 usage error, the web edition missing, or\n"
-    "OUTDIR not empty or not writable.\n";
+    "Exit status: 0 written; 1 SET has problems; 2 usage error, the web edition missing, a\n"
+    "file of SET refused, or OUTDIR not empty or not writable.\n";
 
 /// The web edition's files that the page needs whatever the set; and its emulator's folder.
 constexpr const char* PAGE_MARKERS[] = {"index.html", "textshell.mjs", "textshell.wasm"};
@@ -51,6 +66,12 @@ constexpr char LICENSES[] = "LICENSES.txt";
 /// The list of the set's files, which the page reads for a DOS program's drive C: (HTTP has no
 /// directory listing); the same name as the page's SET_FILE_LIST (sets.js).
 constexpr char SET_FILE_LIST[] = "textshell-files.txt";
+
+/// True when path lies within folder (both absolute and normal).
+bool IsInside(const fs::path& path, const fs::path& folder) {
+    auto mismatch = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return mismatch.first == folder.end();
+}
 
 bool IsWebEdition(const fs::path& folder) {
     std::error_code error;
@@ -74,11 +95,7 @@ fs::path FindWebEdition(std::string& tried) {
     }
     const fs::path buildDir = fs::weakly_canonical(SHLTOOL_BUILD_DIR, error);
     const fs::path exeDir = self.parent_path();
-    auto inside = [](const fs::path& path, const fs::path& folder) {
-        auto mismatch = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-        return mismatch.first == folder.end();
-    };
-    if (!buildDir.empty() && inside(exeDir, buildDir)) {
+    if (!buildDir.empty() && IsInside(exeDir, buildDir)) {
         tried = std::string(SHLTOOL_WEB_BUILD_PAGE) + " (the web build; cmake --preset web && cmake --build --preset web)";
         return IsWebEdition(SHLTOOL_WEB_BUILD_PAGE) ? fs::path(SHLTOOL_WEB_BUILD_PAGE) : fs::path();
     }
@@ -127,9 +144,16 @@ std::string GameName(const fs::path& set) {
     return name;
 }
 
-bool Copy(const fs::path& from, const fs::path& to, std::string& error) {
-    std::string bytes;
-    return ReadWholeFile(from.string(), SIZE_MAX, bytes, error) && WriteWholeFile(to.string(), bytes, error);
+/// Publishes a file of the web edition as relative.
+bool Copy(const fs::path& from, PublishDir& site, const std::string& relative, std::string& error) {
+    const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + from.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool copied = PublishCopy(site, relative, fd, from.string(), error);
+    close(fd);
+    return copied;
 }
 
 /// Takes "--title VALUE" out of args into title; false when it is there without a usable value.
@@ -170,16 +194,14 @@ bool ReplaceElementText(std::string& html, const std::string& marker, const std:
     return true;
 }
 
-/// Names the set in the published page: its <title> and its heading.
-bool TitlePage(const fs::path& index, const std::string& title, std::string& problem) {
-    std::string html;
-    if (!ReadWholeFile(index.string(), SIZE_MAX, html, problem)) return false;
+/// Names the set in the page's HTML: its <title> and its heading.
+bool TitleHtml(std::string& html, const std::string& title, std::string& problem) {
     const std::string text = EscapeHtml(title);
     if (!ReplaceElementText(html, "<title", "</title>", text) || !ReplaceElementText(html, "id=\"set-title\"", "</h1>", text)) {
-        problem = index.string() + " has no <title> or no heading id=\"set-title\" to name the set in";
+        problem = "the page's index.html has no <title> or no heading id=\"set-title\" to name the set in";
         return false;
     }
-    return WriteWholeFile(index.string(), html, problem);
+    return true;
 }
 
 std::string Lower(std::string text) {
@@ -187,14 +209,146 @@ std::string Lower(std::string text) {
     return text;
 }
 
+/// A name as a message shows it: a control character as \xHH, so that it cannot break the line.
+std::string Shown(const std::string& name) {
+    std::string shown;
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        shown += c < 0x20 || c == 0x7F ? std::string(hex) : std::string(1, ch);
+    }
+    return shown;
+}
+
+/// What in name the list of the set's files cannot hold, or "": the page reads the list as
+/// UTF-8, a name a line, and takes only a plain name of the folder (sets.js).
+std::string ListCannotHold(const std::string& name) {
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\n') return "a line feed";
+        if (c == '\r') return "a carriage return";
+        if (c < 0x20 || c == 0x7F) return "a control character";
+        if (c == '\\') return "a backslash";
+    }
+    return IsUtf8(name) ? "" : "bytes that are not UTF-8";
+}
+
+/// True when the permissions let the publisher read a file: its owner's, group's or others'
+/// bits as they apply to the publisher, whatever more a privileged publisher (root) may read.
+bool PublisherMayRead(const struct stat& st) {
+    if (st.st_uid == geteuid()) return (st.st_mode & S_IRUSR) != 0;
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(0, getgroups(0, nullptr))) + 1);
+    groups.resize(static_cast<size_t>(std::max(0, getgroups(static_cast<int>(groups.size()), groups.data()))));
+    groups.push_back(getegid());
+    if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end()) return (st.st_mode & S_IRGRP) != 0;
+    return (st.st_mode & S_IROTH) != 0;
+}
+
+/// A file of the set to publish: its name there, and the file that is read (for a link, the
+/// file of the set it leads to), as it was when listed.
+struct SetFile {
+    std::string name;
+    fs::path from;
+    struct stat listed;
+};
+
+/// The regular files of the set's folder, and those its links lead to within the folder. A
+/// link that leads outside is refused (false, with its name in error), or, with skipOutside,
+/// left out with a note; so is a file the publisher may not read, and a name the list cannot
+/// hold. Folders, devices, FIFOs and links that lead to none of these are not files of the set;
+/// a link that leads to nothing is left out with a note.
+bool ListSetFiles(const fs::path& set, bool skipOutside, std::vector<SetFile>& files,
+                  std::vector<std::string>& notes, std::string& error) {
+    std::error_code code;
+    const fs::path root = fs::canonical(set, code);
+    if (code) {
+        error = "cannot publish " + set.string() + ": " + code.message();
+        return false;
+    }
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(set, code), end; !code && it != end; it.increment(code))
+        names.push_back(it->path().filename().string());
+    if (code) {
+        error = "cannot list " + set.string() + ": " + code.message();
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        const fs::path entry = set / name;
+        SetFile file{name, entry, {}};
+        if (lstat(entry.c_str(), &file.listed) != 0) continue;  // gone since listed
+        if (S_ISLNK(file.listed.st_mode)) {
+            const fs::path leads = fs::canonical(entry, code);
+            if (code) {
+                notes.push_back("left out " + Shown(entry.string()) + ": a link that leads to no file");
+                continue;
+            }
+            if (!IsInside(leads, root)) {
+                const std::string why = Shown(entry.string()) + " is a link that leads outside the set's folder";
+                if (!skipOutside) {
+                    error = why + ": only the set's own files are published; put the file itself in the set, or "
+                                  "leave such links out with --skip-outside-links";
+                    return false;
+                }
+                notes.push_back("left out " + why);
+                continue;
+            }
+            file.from = leads;
+            if (stat(file.from.c_str(), &file.listed) != 0) continue;  // gone since
+        }
+        if (!S_ISREG(file.listed.st_mode)) continue;
+        if (const std::string what = ListCannotHold(name); !what.empty()) {
+            error = Shown(entry.string()) + ": its name holds " + what +
+                    ", which the list of the set's files cannot hold: rename it";
+            return false;
+        }
+        if (!PublisherMayRead(file.listed)) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(file.listed.st_mode & 07777));
+            error = Shown(entry.string()) + ": its permissions (" + mode +
+                    ") do not let you read it, so it is not published readable by all: make it readable, or take "
+                    "it out of the set";
+            return false;
+        }
+        files.push_back(std::move(file));
+    }
+    return true;
+}
+
+/// Publishes a set's file as listed: read never through a link, and only the same file.
+bool CopySetFile(const SetFile& file, PublishDir& site, std::string& error) {
+    const int fd = open(file.from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat now;
+    if (fd < 0 || fstat(fd, &now) != 0) {
+        error = "cannot read " + Shown(file.from.string()) + ": " + std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    bool copied = false;
+    if (now.st_dev != file.listed.st_dev || now.st_ino != file.listed.st_ino || !S_ISREG(now.st_mode))
+        error = Shown(file.from.string()) + " changed while it was published: publish again";
+    else
+        copied = PublishCopy(site, file.name, fd, Shown(file.from.string()), error);
+    close(fd);
+    return copied;
+}
+
+/// Removes the new site unless it was put in place, on every way out of the command.
+struct AbandonUnlessCommitted {
+    PublishDir& site;
+    ~AbandonUnlessCommitted() { PublishAbandon(site); }
+};
+
 }  // namespace
 
 int CommandWeb(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
+    PublishOptions options;
     const bool ignoreProblems = TakeFlag(args, "--ignore-problems");
-    const bool overwrite = TakeFlag(args, "--overwrite");
-    std::string title;
-    bool usable = TakeTitle(args, title) && args.size() == 2;
+    options.overwrite = TakeFlag(args, "--overwrite");
+    options.skipOutsideLinks = TakeFlag(args, "--skip-outside-links");
+    bool usable = TakeTitle(args, options.title) && args.size() == 2;
     for (const auto& a : args) usable = usable && !a.empty() && a[0] != '-';
     if (int code = HelpOrUsage(given, HELP, usable); code != COMMAND_RUNS) return code;
     const fs::path set = args[0], out = args[1];
@@ -214,10 +368,10 @@ int CommandWeb(const std::vector<std::string>& given) {
     if (fs::exists(out, error) || fs::is_symlink(out, error)) {
         if (!fs::is_directory(out, error)) return Fail(EXIT_USAGE, out.string() + " is not a directory");
         if (fs::equivalent(out, set, error)) return Fail(EXIT_USAGE, "OUTDIR is the set's own folder: publish it into another");
-        if (!fs::is_empty(out, error) && !overwrite)
+        if (!fs::is_empty(out, error) && !options.overwrite)
             return Fail(EXIT_USAGE, out.string() + " is not empty: choose an empty folder, or replace its files with --overwrite");
     }
-    return PublishSet(set, out, page, "", title);
+    return PublishSet(set, out, page, "", options);
 }
 
 int CheckForWeb(const fs::path& set) {
@@ -226,18 +380,60 @@ int CheckForWeb(const fs::path& set) {
 
 std::vector<std::string> EmulatedPrograms(const fs::path& set) {
     const std::string gameName = GameName(set);
-    const std::string game = gameName.empty() ? gameName : gameName + ".EXE";
     std::vector<std::string> dosPrograms;
-    for (const std::string& program : {game, std::string(VIEWER_PROGRAM)})
+    for (const std::string& program : {gameName.empty() ? gameName : gameName + ".EXE", std::string(VIEWER_PROGRAM)})
         if (!program.empty() && RunsInTheEmulator(set, program)) dosPrograms.push_back(program);
     return dosPrograms;
 }
 
+namespace {
+
+/// The page's files but index.html (which its publisher writes), the emulator when
+/// withEmulator, and the licences, into site.
+bool PublishPageFiles(PublishDir& site, const fs::path& page, bool withEmulator, std::string& problem) {
+    std::vector<std::string> pageFiles = FileNames(page, problem);
+    if (!problem.empty()) return false;
+    for (const auto& name : pageFiles)
+        if (name != LICENSES && name != "index.html" && !Copy(page / name, site, name, problem)) return false;
+    std::string licences, part;
+    if (!ReadWholeFile((page / LICENSES).string(), SIZE_MAX, licences, problem)) return false;
+    if (withEmulator) {
+        const fs::path emulator = page / EMULATOR_FOLDER;
+        std::vector<std::string> emulatorFiles = FileNames(emulator, problem);
+        if (!problem.empty() || emulatorFiles.empty()) {
+            problem = "the web edition at " + page.string() + " has no DOS emulator (" + EMULATOR_FOLDER + "/)";
+            return false;
+        }
+        if (!PublishFolder(site, EMULATOR_FOLDER, problem)) return false;
+        for (const auto& name : emulatorFiles) {
+            if (name == LICENSES) continue;
+            if (!Copy(emulator / name, site, std::string(EMULATOR_FOLDER) + "/" + name, problem)) return false;
+        }
+        if (!ReadWholeFile((emulator / LICENSES).string(), SIZE_MAX, part, problem)) return false;
+        licences += "\n" + part;
+    }
+    return PublishFile(site, LICENSES, licences, problem);
+}
+
+}  // namespace
+
+int PublishPage(const fs::path& page, const fs::path& out, bool withEmulator) {
+    std::string problem, html;
+    PublishDir site;
+    AbandonUnlessCommitted abandon{site};
+    if (!PublishBegin(out.string(), true, site, problem) || !PublishPageFiles(site, page, withEmulator, problem) ||
+        !ReadWholeFile((page / "index.html").string(), SIZE_MAX, html, problem) ||
+        !PublishFile(site, "index.html", html, problem) || !PublishCommit(site, problem))
+        return Fail(EXIT_USAGE, problem);
+    return EXIT_DONE;
+}
+
 int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, const std::string& pageAddress,
-               const std::string& title) {
-    std::error_code error;
+               const PublishOptions& options) {
     std::string problem;
-    const std::vector<std::string> setFiles = FileNames(set, problem);
+    std::vector<SetFile> setFiles;
+    std::vector<std::string> notes;
+    if (!ListSetFiles(set, options.skipOutsideLinks, setFiles, notes, problem)) return Fail(EXIT_USAGE, problem);
     std::vector<std::string> pageFiles = FileNames(page, problem);
     if (!problem.empty()) return Fail(EXIT_USAGE, problem);
     std::erase(pageFiles, std::string(LICENSES));
@@ -246,31 +442,35 @@ int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, c
     // case-blind disk would take it) would replace a part of the page.
     std::set<std::string> taken{Lower(EMULATOR_FOLDER), Lower(LICENSES), Lower(SET_FILE_LIST)};
     for (const auto& name : pageFiles) taken.insert(Lower(name));
-    for (const auto& name : setFiles)
-        if (taken.count(Lower(name)) != 0)
-            return Fail(EXIT_USAGE, (set / name).string() + " has the name of a file of the page: rename it");
-
-    fs::create_directories(out, error);
-    if (error) return Fail(EXIT_USAGE, "cannot make " + out.string() + ": " + error.message());
+    for (const auto& file : setFiles)
+        if (taken.count(Lower(file.name)) != 0)
+            return Fail(EXIT_USAGE, (set / file.name).string() + " has the name of a file of the page: rename it");
 
     const std::vector<std::string> dosPrograms = EmulatedPrograms(set);
+    std::string html;
     if (!pageAddress.empty()) {
-        std::string html;
-        if (!SharedPageIndex(page, pageAddress, html, problem) || !WriteWholeFile((out / "index.html").string(), html, problem))
-            return Fail(EXIT_USAGE, problem);
-    } else if (int code = PublishPage(page, out, !dosPrograms.empty()); code != EXIT_DONE) {
-        return code;
+        if (!SharedPageIndex(page, pageAddress, html, problem)) return Fail(EXIT_USAGE, problem);
+    } else if (!ReadWholeFile((page / "index.html").string(), SIZE_MAX, html, problem)) {
+        return Fail(EXIT_USAGE, problem);
     }
-    const std::string shown = title.empty() ? GameName(set) : title;
-    if (!shown.empty() && !TitlePage(out / "index.html", shown, problem)) return Fail(EXIT_USAGE, problem);
+    const std::string shown = options.title.empty() ? GameName(set) : options.title;
+    if (!shown.empty() && !TitleHtml(html, shown, problem)) return Fail(EXIT_USAGE, problem);
+
+    PublishDir site;
+    AbandonUnlessCommitted abandon{site};
+    if (!PublishBegin(out.string(), options.overwrite, site, problem) || !PublishFile(site, "index.html", html, problem) ||
+        (pageAddress.empty() && !PublishPageFiles(site, page, !dosPrograms.empty(), problem)))
+        return Fail(EXIT_USAGE, problem);
 
     std::string list;
-    for (const auto& name : setFiles) {
-        if (!Copy(set / name, out / name, problem)) return Fail(EXIT_USAGE, problem);
-        list += name + "\n";
+    for (const auto& file : setFiles) {
+        if (!CopySetFile(file, site, problem)) return Fail(EXIT_USAGE, problem);
+        list += file.name + "\n";
     }
-    if (!WriteWholeFile((out / SET_FILE_LIST).string(), list, problem)) return Fail(EXIT_USAGE, problem);
+    if (!PublishFile(site, SET_FILE_LIST, list, problem) || !PublishCommit(site, problem))
+        return Fail(EXIT_USAGE, problem);
 
+    for (const auto& note : notes) std::cerr << "shltool: note: " << note << "\n";
     std::cout << "shltool: " << out.string() << " holds the page and the " << setFiles.size() << " files of "
               << set.string();
     if (dosPrograms.empty()) {
@@ -280,33 +480,5 @@ int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, c
         for (const auto& program : dosPrograms) std::cout << " " << program;
     }
     std::cout << "\nshltool: upload what " << out.string() << " holds to a folder of the web site; its index.html is the page\n";
-    return EXIT_DONE;
-}
-
-int PublishPage(const fs::path& page, const fs::path& out, bool withEmulator) {
-    std::error_code error;
-    std::string problem;
-    std::vector<std::string> pageFiles = FileNames(page, problem);
-    if (!problem.empty()) return Fail(EXIT_USAGE, problem);
-    std::erase(pageFiles, std::string(LICENSES));
-    for (const auto& name : pageFiles)
-        if (!Copy(page / name, out / name, problem)) return Fail(EXIT_USAGE, problem);
-    std::string licences, part;
-    if (!ReadWholeFile((page / LICENSES).string(), SIZE_MAX, licences, problem)) return Fail(EXIT_USAGE, problem);
-    if (withEmulator) {
-        const fs::path emulator = page / EMULATOR_FOLDER;
-        std::vector<std::string> emulatorFiles = FileNames(emulator, problem);
-        if (!problem.empty() || emulatorFiles.empty())
-            return Fail(EXIT_USAGE, "the web edition at " + page.string() + " has no DOS emulator (" + EMULATOR_FOLDER + "/)");
-        fs::create_directories(out / EMULATOR_FOLDER, error);
-        if (error) return Fail(EXIT_USAGE, "cannot make " + (out / EMULATOR_FOLDER).string() + ": " + error.message());
-        for (const auto& name : emulatorFiles) {
-            if (name == LICENSES) continue;
-            if (!Copy(emulator / name, out / EMULATOR_FOLDER / name, problem)) return Fail(EXIT_USAGE, problem);
-        }
-        if (!ReadWholeFile((emulator / LICENSES).string(), SIZE_MAX, part, problem)) return Fail(EXIT_USAGE, problem);
-        licences += "\n" + part;
-    }
-    if (!WriteWholeFile((out / LICENSES).string(), licences, problem)) return Fail(EXIT_USAGE, problem);
     return EXIT_DONE;
 }

@@ -20,13 +20,19 @@ std::vector<std::string> EmulatedPrograms(const std::filesystem::path& set);
 /// withEmulator, and the licences. Prints why and returns EXIT_USAGE when it cannot.
 int PublishPage(const std::filesystem::path& page, const std::filesystem::path& out, bool withEmulator);
 
+/// How a set is published.
+struct PublishOptions {
+    std::string title;              ///< the page's title and heading; "" for the game's name from NAME.SHL
+    bool overwrite = false;         ///< out may hold files, whose entries of the same names are replaced
+    bool skipOutsideLinks = false;  ///< a link that leads outside the set is left out with a note, not refused
+};
+
 /// Writes set's files and their list into out, with the page: its own copy when pageAddress
 /// is empty, else an index.html that loads the page's files from pageAddress (relative to out,
-/// ending in '/'), where PublishPage put them once for many sets. Prints why and returns
-/// EXIT_USAGE when it cannot. The page's title and heading name the set: title, else the
-/// game's name from NAME.SHL.
+/// ending in '/'), where PublishPage put them once for many sets. The new folder takes out's
+/// place whole or not at all. Prints why and returns EXIT_USAGE when it cannot.
 int PublishSet(const std::filesystem::path& set, const std::filesystem::path& out, const std::filesystem::path& page,
-               const std::string& pageAddress, const std::string& title = "");
+               const std::string& pageAddress, const PublishOptions& options = {});
 
 /// The page's index.html (page is the web edition) with every address of a file of the page
 /// made to start with pageAddress, so that it shows the set of its own folder with the page's
