@@ -137,39 +137,6 @@ TEST_F(Machine, StdPrintOnTheConsoleGoesIntoVideoMemory) {
     EXPECT_EQ(HeadlessRowText(2, 1, 3), "two");
 }
 
-struct CommandLineCase {
-    const char* what;
-    std::vector<std::string> args;
-    std::vector<std::string> passed;
-};
-
-class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
-
-TEST_P(CommandLine, BuildsAsDosDoes) {
-    std::vector<const char*> argv{"PROG"};
-    for (const auto& a : GetParam().args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    EXPECT_EQ(PcCommandLineArgs(argv.data()), GetParam().passed);
-}
-
-const std::string s125(125, 'x');
-const std::string s124(124, 'x');
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLine,
-    ::testing::Values(CommandLineCase{"none", {}, {}}, CommandLineCase{"two", {"A", "B"}, {"A", "B"}},
-                      // one argument of 125 characters costs exactly 126
-                      CommandLineCase{"at the limit", {s125, "Z"}, {s125}},
-                      CommandLineCase{"under the limit", {s124}, {s124}},
-                      CommandLineCase{"over the limit", {std::string(126, 'x'), "B"}, {}},
-                      CommandLineCase{"the first that does not fit ends it", {s124, "A", "B"}, {s124}},
-                      CommandLineCase{"empty argument ends it", {"A", "", "B"}, {"A"}}),
-    [](const auto& param_info) {
-        std::string n = param_info.param.what;
-        for (char& c : n)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
-
 struct DosNameCase {
     const char* name;
     std::vector<std::string> entries;
@@ -230,14 +197,15 @@ TEST_F(Machine, ReadsMoveAtMost65535Bytes) {
     FileClose(f);
 }
 
-TEST_F(Machine, ExecPassesTheProgramPathAndTheFittingArguments) {
+TEST_F(Machine, ExecPassesTheProgramPathAndEveryArgument) {
     MemoryDir dir;
     HeadlessPutFile("game.exe", "#!/bin/sh\n");
-    const char* argv[] = {"START", "A", "", "B", nullptr};
+    const std::string wide(5000, 'w');
+    const char* argv[] = {"START", "A", "", "B", wide.c_str(), nullptr};
     RunEnd end = RunHeadless([&] { return ExecProgram("GAME.EXE", argv); });
     ASSERT_EQ(end.kind, RunEnd::EXECED);
     EXPECT_EQ(end.exec.path, "game.exe");
-    EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"game.exe", "A"}));
+    EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"game.exe", "A", "", "B", wide}));
 }
 
 TEST_F(Machine, ExecFailsForMissingProgramsAndPaths) {
