@@ -275,7 +275,9 @@ TEST_P(LaunchDecisions, TakeTheHostsWayOrSayWhyNot) {
     const DecideCase& c = GetParam();
     const LaunchDecision d = DecideLaunch(PlanLaunch("GAME.EXE", FileOf(c.bytes), c.args), c.host, c.systemError);
     EXPECT_EQ(d.route, c.route);
-    if (c.route == ROUTE_NONE) EXPECT_EQ(d.failure.outcome, c.failure);
+    if (c.route == ROUTE_NONE) {
+        EXPECT_EQ(d.failure.outcome, c.failure);
+    }
 }
 
 const LaunchHost TERMINAL{true, false};
