@@ -6,6 +6,7 @@
 #include "machine/console.h"
 #include "machine/dos_names.h"
 #include "machine/headless.h"
+#include "machine/printer.h"
 #include "machine/system.h"
 #include "support.h"
 
@@ -215,5 +216,47 @@ TEST_F(Machine, ExecFailsForMissingProgramsAndPaths) {
     EXPECT_EQ(ExecProgram("/bin/sh", argv), -1);
     EXPECT_TRUE(HeadlessExecCalls().empty());
 }
+
+}  // namespace
+
+namespace {
+
+/// A print job on a printer with trouble: what PrinterJobEnd says, and what the printer got.
+struct JobCase {
+    const char* what;
+    HeadlessPrinterTrouble trouble;
+    int bytes;         ///< for the trouble
+    bool begins;       ///< PrinterJobBegin's answer
+    bool whole;        ///< PrinterJobEnd's answer
+    std::string took;  ///< the bytes the printer took
+};
+
+class PrintJobs : public ::testing::TestWithParam<JobCase> {
+protected:
+    void SetUp() override { HeadlessReset(); }
+};
+
+TEST_P(PrintJobs, EndWholeOnlyWhenEveryByteWasTakenAndTheJobAccepted) {
+    const JobCase& c = GetParam();
+    HeadlessSetPrinterTrouble(c.trouble, c.bytes);
+    EXPECT_EQ(PrinterJobBegin(), c.begins);
+    PrinterWrite("abcd", 4);
+    EXPECT_EQ(PrinterJobEnd(), c.whole);
+    EXPECT_EQ(HeadlessPrinterBytes(), c.took);
+    // What was left waiting is dropped with its job: the next job starts afresh and is whole.
+    EXPECT_TRUE(PrinterJobBegin());
+    PrinterWrite("xy", 2);
+    EXPECT_TRUE(PrinterJobEnd());
+    EXPECT_EQ(HeadlessPrinterBytes(), c.took + "xy");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintJobs,
+    ::testing::Values(JobCase{"fine", HEADLESS_PRINTER_FINE, 0, true, true, "abcd"},
+                      JobCase{"stalled_with_bytes_waiting", HEADLESS_PRINTER_STALLS, 2, true, false, "ab"},
+                      JobCase{"write_failed", HEADLESS_PRINTER_FAILS, 1, true, false, "a"},
+                      JobCase{"taken_whole_but_rejected", HEADLESS_PRINTER_REJECTS_JOB, 0, true, false, "abcd"},
+                      JobCase{"refused_at_its_begin", HEADLESS_PRINTER_REFUSES_JOB, 0, false, false, ""}),
+    [](const auto& param) { return std::string(param.param.what); });
 
 }  // namespace
