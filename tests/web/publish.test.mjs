@@ -47,9 +47,9 @@ function withDosProgram(program, as) {
 
 /// Publishes set, serves the folder alone, opens the page (at query) once the shell waits;
 /// {page, requests (the paths asked for), close}.
-async function openPublished(set, { query = '', beforeLoad } = {}) {
+async function openPublished(set, { query = '', beforeLoad, flags = [] } = {}) {
   const out = `${set}-site`;
-  const published = await publish(set, out);
+  const published = await publish(set, out, ...flags);
   assert.equal(published.code, 0, published.stderr);
   const server = await serve([{ prefix: '/', folder: out }]);
   const requests = [];
@@ -278,7 +278,12 @@ describe('a program a page cannot start', () => {
     const set = await demoSet('linux', async (folder) => {
       for (const suffix of ['.mjs', '.wasm']) await rm(path.join(folder, `LANTERN.EXE${suffix}`));
     });
-    const { page, close } = await openPublished(set);
+    // shltool web names it before it is published, in the shell's words.
+    const refused = await publish(set, `${set}-refused`);
+    assert.equal(refused.code, 1);
+    assert.match(refused.stdout, /LANTERN\.EXE: neither a DOS program nor built for the web .*cannot start in a web page/);
+    assert.ok(!existsSync(`${set}-refused`));
+    const { page, close } = await openPublished(set, { flags: ['--ignore-problems'] });
     try {
       await press(page, '5');
       assertCells(await cellsOf(page), messageCells('SHELL ERROR : LANTERN.EXE cannot start in a web page: it is neither a DOS '
