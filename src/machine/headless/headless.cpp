@@ -221,15 +221,14 @@ uint32_t HostFileLength(int handle) { return MemoryFileLength(handle); }
 void HostFileClose(int handle) { MemoryFileClose(handle); }
 
 LaunchFailure HostLaunch(const LaunchPlan& plan) {
-    HeadlessExec exec{plan};
-    H().execs.push_back(exec);
     LaunchDecision decision = DecideLaunch(plan, H().launchHost, 0);
     if (decision.route == ROUTE_SYSTEM && H().systemError != 0)
         decision = DecideLaunch(plan, H().launchHost, H().systemError);
-    if (decision.route == ROUTE_DOS && H().runner != LAUNCH_STARTS) return {H().runner, {}};
-    if (decision.route == ROUTE_NONE) return decision.failure;
+    if (decision.route == ROUTE_DOS && H().runner != LAUNCH_STARTS) decision = {ROUTE_NONE, {H().runner, {}}};
+    HeadlessExec exec{plan};
     exec.route = decision.route;
-    H().execs.back().route = decision.route;
+    H().execs.push_back(exec);
+    if (decision.route == ROUTE_NONE) return decision.failure;
     throw exec;
 }
 
