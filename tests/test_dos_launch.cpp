@@ -1,17 +1,18 @@
-// Launching programs by kind: native, DOS through the emulator, Windows refused; the
-// emulator's lookup and command line, and the shell's message for each way it cannot run.
+// Launching programs by kind: the plan (kind, arguments, DOS command line, refusals), each
+// host's way of starting it, the terminal's emulator look-up, and the shell's message for each
+// way a launch can fail.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <optional>
 
 #include "machine/dos_launch.h"
 #include "machine/headless.h"
+#include "machine/launch_plan.h"
 #include "machine/program_kind.h"
 #include "machine/system.h"
+#include "machine/terminal/dos_runner.h"
 #include "support.h"
 
 namespace {
@@ -116,16 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"trailing_space_at_the_end", {"a", "b "}, 1},
         ArgumentCase{"trailing_tab_at_the_end", {"b\t"}, 0},
         ArgumentCase{"trailing_space_before_another", {"b ", "c"}, -1},
-        ArgumentCase{"first_of_two", {">A", "|B"}, 0}),
+        ArgumentCase{"first_of_two", {">A", "|B"}, 0},
+        ArgumentCase{"empty_leaves_nothing_in_the_tail", {"a", "", "b"}, 1}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST(DosCommandLine, MountsTheCurrentDirectoryAndRunsTheProgramFromCWithPercentDoubled) {
-    EXPECT_EQ(DosEmulatorArgv("/usr/bin/dosbox", "GAME.EXE", {"100%", "%PATH%", "two words", "/NODR"}),
+    EXPECT_EQ(DosCommandLine("GAME.EXE", {"100%", "%PATH%", "two words", "/NODR"}),
+              "C:\\GAME.EXE 100%% %%PATH%% two words /NODR");
+    EXPECT_EQ(DosCommandLine("lo%ad.exe", {}), "C:\\lo%%ad.exe");
+    EXPECT_EQ(DosEmulatorArgv("/usr/bin/dosbox", "C:\\GAME.EXE 100%%"),
               (std::vector<std::string>{"/usr/bin/dosbox", "-noautoexec", "-c", "mount c .", "-c", "c:", "-c",
-                                        "C:\\GAME.EXE 100%% %%PATH%% two words /NODR", "-c", "exit"}));
-    EXPECT_EQ(DosEmulatorArgv("dosbox", "lo%ad.exe", {}),
-              (std::vector<std::string>{"dosbox", "-noautoexec", "-c", "mount c .", "-c", "c:", "-c",
-                                        "C:\\lo%%ad.exe", "-c", "exit"}));
+                                        "C:\\GAME.EXE 100%%", "-c", "exit"}));
 }
 
 TEST(DosCommandLine, TakesDosFileNamesOnly) {
@@ -136,10 +138,19 @@ TEST(DosCommandLine, TakesDosFileNamesOnly) {
         EXPECT_FALSE(IsDosCommandName(name)) << name;
 }
 
-TEST(DosCommandLine, KnowsTheNamesDosKeepsForDevices) {
-    for (const char* name : {"CON", "con.exe", "Nul.EXE", "PRN.COM", "AUX", "CLOCK$.EXE", "CONFIG$", "COM1.EXE",
-                             "com9.exe", "LPT1", "lpt9.EXE", "EMMXXXX0.EXE", "XMSXXXX0"})
-        EXPECT_TRUE(IsDosDeviceName(name)) << name;
+TEST(DosCommandLine, KnowsEveryNameDosKeepsForDevices) {
+    // Spelled out here rather than read from the list, so that a name dropped from it is caught.
+    const std::vector<std::string> devices{
+        "CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "CONFIG$", "EMMXXXX0", "XMSXXXX0", "COM1", "COM2", "COM3",
+        "COM4", "COM5", "COM6", "COM7", "COM8",   "COM9",    "LPT1",     "LPT2",     "LPT3", "LPT4", "LPT5",
+        "LPT6", "LPT7", "LPT8", "LPT9"};
+    for (const auto& device : devices) {
+        std::string lower = device;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& name : {device, lower, device + ".EXE", lower + ".com"})
+            EXPECT_TRUE(IsDosDeviceName(name)) << name;
+    }
+    EXPECT_EQ(std::size(DOS_DEVICE_NAMES), devices.size());
     for (const char* name : {"CONS.EXE", "ACON.EXE", "NULL.EXE", "COM.EXE", "COM0.EXE", "COM10.EXE", "LPT.EXE",
                              "LPT0.EXE", "LPT10", "CLOCK.EXE", "PRN2.EXE", "GAME.EXE", "", ".CON"})
         EXPECT_FALSE(IsDosDeviceName(name)) << name;
@@ -185,208 +196,244 @@ TEST(DosEmulator, IsTheNamedOneOrTheFirstOfTheKnownOnTheSearchPath) {
     EXPECT_EQ(FindDosEmulator("mydos", "/nowhere::"), "./mydos");  // an empty entry: this directory
 }
 
-/// Sets or (with nullopt) unsets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+const std::string DOS_EXE = MzHeader(0) + std::string(100, '\x90');
+const std::string COM_IMAGE = "\xb4\x4c\xcd\x21";
+const std::string ELF = std::string("\x7f" "ELF\x02\x01\x01\x00", 8);
+const std::string LARGE_UNKNOWN = std::string(65281, 'x');
+const std::string TAIL_124 = std::string(123, 'x');  // with its space, 124 of the tail's 126
 
-private:
-    const char* name_;
-    std::optional<std::string> old_;
+/// The plan for a file and its arguments: every argument for every kind, the DOS limits only as
+/// the DOS refusal.
+struct PlanCase {
+    const char* what;
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> args;
+    ProgramKind kind;
+    LaunchOutcome dos;
+    std::string argument;    ///< for LAUNCH_ARGUMENT
+    std::string dosCommand;  ///< when dos is LAUNCH_STARTS
 };
 
-/// A resource set in a temporary directory, with an emulator of its own on the search path
-/// and a display: every DOS launch can start, until a test takes something away.
-class DosLaunch : public ::testing::Test {
+class LaunchPlans : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(LaunchPlans, PassEveryArgumentAndKeepTheDosLimitsToDos) {
+    const PlanCase& c = GetParam();
+    const LaunchPlan plan = PlanLaunch(c.name, FileOf(c.bytes), c.args);
+    std::vector<std::string> argv{c.name};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(plan.path, c.name);
+    EXPECT_EQ(plan.argv, argv);
+    EXPECT_EQ(plan.kind, c.kind);
+    EXPECT_EQ(plan.dos.outcome, c.dos);
+    EXPECT_EQ(plan.dos.argument, c.argument);
+    EXPECT_EQ(plan.dosCommand, c.dosCommand);
+}
+
+std::vector<std::string> Many(int count) {
+    std::vector<std::string> args;
+    for (int i = 1; i <= count; ++i) args.push_back("arg" + std::to_string(i));
+    return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchPlans,
+    ::testing::Values(
+        PlanCase{"dos_with_its_command_line", "GAME.EXE", DOS_EXE, {"one", "100%", TOKEN, "/NODR"}, PROGRAM_DOS,
+                 LAUNCH_STARTS, "", "C:\\GAME.EXE one 100%% " + TOKEN + " /NODR"},
+        PlanCase{"dos_tail_at_its_limit", "GAME.EXE", DOS_EXE, {TAIL_124, "x"}, PROGRAM_DOS, LAUNCH_STARTS, "",
+                 "C:\\GAME.EXE " + TAIL_124 + " x"},
+        PlanCase{"dos_tail_one_past_its_limit", "GAME.EXE", DOS_EXE, {TAIL_124, "xy"}, PROGRAM_DOS,
+                 LAUNCH_LINE_TOO_LONG, "", ""},
+        PlanCase{"dos_25_arguments", "GAME.EXE", DOS_EXE, Many(25), PROGRAM_DOS, LAUNCH_LINE_TOO_LONG, "", ""},
+        PlanCase{"dos_empty_argument", "GAME.EXE", DOS_EXE, {"one", "", "three"}, PROGRAM_DOS, LAUNCH_ARGUMENT, "", ""},
+        PlanCase{"dos_redirection", "GAME.EXE", DOS_EXE, {"a>b"}, PROGRAM_DOS, LAUNCH_ARGUMENT, "a>b", ""},
+        PlanCase{"device_name_before_arguments", "con.exe", DOS_EXE, {"a>b"}, PROGRAM_DOS, LAUNCH_DEVICE_NAME, "", ""},
+        PlanCase{"no_dos_command_names_it", "A;B.EXE", DOS_EXE, {}, PROGRAM_DOS, LAUNCH_NOT_RUN, "", ""},
+        PlanCase{"native_gets_everything", "GAME.EXE", ELF, {"one", "", "three", std::string(5000, 'w')},
+                 PROGRAM_NATIVE, LAUNCH_ARGUMENT, "", ""},
+        PlanCase{"native_gets_25_arguments", "GAME.EXE", ELF, Many(25), PROGRAM_NATIVE, LAUNCH_LINE_TOO_LONG, "", ""},
+        PlanCase{"unknown_format", "GAME.EXE", COM_IMAGE, {"a"}, PROGRAM_TRY_NATIVE, LAUNCH_STARTS, "", "C:\\GAME.EXE a"},
+        PlanCase{"windows", "GAME.EXE", MZ_PE, {}, PROGRAM_WINDOWS, LAUNCH_STARTS, "", "C:\\GAME.EXE"}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+/// The way each host takes a plan: a terminal before and after its system answered, a page with
+/// and without a build of its own under the name.
+struct DecideCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> args;
+    LaunchHost host;
+    int systemError;
+    LaunchRoute route;
+    LaunchOutcome failure;  ///< for ROUTE_NONE
+};
+
+class LaunchDecisions : public ::testing::TestWithParam<DecideCase> {};
+
+TEST_P(LaunchDecisions, TakeTheHostsWayOrSayWhyNot) {
+    const DecideCase& c = GetParam();
+    const LaunchDecision d = DecideLaunch(PlanLaunch("GAME.EXE", FileOf(c.bytes), c.args), c.host, c.systemError);
+    EXPECT_EQ(d.route, c.route);
+    if (c.route == ROUTE_NONE) {
+        EXPECT_EQ(d.failure.outcome, c.failure);
+    }
+}
+
+const LaunchHost TERMINAL{true, false};
+const LaunchHost PAGE{false, false};
+const LaunchHost PAGE_WITH_BUILD{false, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LaunchDecisions,
+    ::testing::Values(
+        DecideCase{"terminal_native", ELF, {"a>b"}, TERMINAL, 0, ROUTE_SYSTEM, LAUNCH_STARTS},
+        DecideCase{"terminal_native_refused", ELF, {}, TERMINAL, EACCES, ROUTE_NONE, LAUNCH_NOT_RUN},
+        DecideCase{"terminal_dos_never_tried_natively", DOS_EXE, {}, TERMINAL, 0, ROUTE_DOS, LAUNCH_STARTS},
+        DecideCase{"terminal_dos_refused_argument", DOS_EXE, {"a|b"}, TERMINAL, 0, ROUTE_NONE, LAUNCH_ARGUMENT},
+        DecideCase{"terminal_dos_line_too_long", DOS_EXE, Many(25), TERMINAL, 0, ROUTE_NONE, LAUNCH_LINE_TOO_LONG},
+        DecideCase{"terminal_com_image_tried_first", COM_IMAGE, {}, TERMINAL, 0, ROUTE_SYSTEM, LAUNCH_STARTS},
+        DecideCase{"terminal_com_image_unknown_format", COM_IMAGE, {}, TERMINAL, ENOEXEC, ROUTE_DOS, LAUNCH_STARTS},
+        DecideCase{"terminal_com_image_not_executable", COM_IMAGE, {}, TERMINAL, EACCES, ROUTE_DOS, LAUNCH_STARTS},
+        DecideCase{"terminal_com_image_busy", COM_IMAGE, {}, TERMINAL, ETXTBSY, ROUTE_NONE, LAUNCH_NOT_RUN},
+        DecideCase{"terminal_com_image_bad_argument", COM_IMAGE, {""}, TERMINAL, ENOEXEC, ROUTE_NONE, LAUNCH_ARGUMENT},
+        DecideCase{"terminal_too_large_for_com", LARGE_UNKNOWN, {}, TERMINAL, ENOEXEC, ROUTE_NONE, LAUNCH_NOT_RUN},
+        DecideCase{"terminal_windows", MZ_PE, {}, TERMINAL, 0, ROUTE_NONE, LAUNCH_WINDOWS},
+        DecideCase{"page_build_wins_over_linux", ELF, {"a>b"}, PAGE_WITH_BUILD, 0, ROUTE_OWN_BUILD, LAUNCH_STARTS},
+        DecideCase{"page_build_wins_over_dos_refusal", DOS_EXE, {"a>b"}, PAGE_WITH_BUILD, 0, ROUTE_OWN_BUILD,
+                   LAUNCH_STARTS},
+        DecideCase{"page_dos", DOS_EXE, {"one"}, PAGE, 0, ROUTE_DOS, LAUNCH_STARTS},
+        DecideCase{"page_unknown_format_is_a_com_image", COM_IMAGE, {}, PAGE, 0, ROUTE_DOS, LAUNCH_STARTS},
+        DecideCase{"page_dos_refused_as_on_the_terminal", DOS_EXE, {"a>b"}, PAGE, 0, ROUTE_NONE, LAUNCH_ARGUMENT},
+        DecideCase{"page_linux", ELF, {}, PAGE, 0, ROUTE_NONE, LAUNCH_NO_WAY},
+        DecideCase{"page_script", "#!/bin/sh\n", {}, PAGE, 0, ROUTE_NONE, LAUNCH_NO_WAY},
+        DecideCase{"page_too_large_for_com", LARGE_UNKNOWN, {}, PAGE, 0, ROUTE_NONE, LAUNCH_NO_WAY},
+        DecideCase{"page_windows", MZ_PE, {}, PAGE, 0, ROUTE_NONE, LAUNCH_WINDOWS}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+/// One exec the terminal asked for.
+struct ExecCall {
+    std::string path;
+    std::vector<std::string> argv;
+    bool usesTerminal;
+    bool operator==(const ExecCall&) const = default;
+};
+
+/// The terminal's launch on an exec that records each call and fails with the next of errors.
+struct TerminalRun {
+    std::vector<ExecCall> calls;
+    LaunchFailure failure;
+};
+
+TerminalRun LaunchOnTerminal(const std::string& bytes, const std::vector<std::string>& args,
+                             const TerminalLaunchEnv& env, int nativeError) {
+    TerminalRun run;
+    run.failure = LaunchFromTerminal(PlanLaunch("GAME.EXE", FileOf(bytes), args), env,
+                                     [&](const std::string& path, const std::vector<std::string>& argv, bool terminal) {
+                                         run.calls.push_back({path, argv, terminal});
+                                         return terminal ? nativeError : ENOENT;
+                                     });
+    return run;
+}
+
+class TerminalLaunch : public ::testing::Test {
 protected:
     void SetUp() override {
-        HeadlessReset();
-        WriteResourceSet("^CEMENU\r\n^EP\r\n");
         ASSERT_EQ(mkdir("bin", 0755), 0);
         WriteExecutable("bin/dosbox");
         emulator = dir.path() + "/bin/dosbox";
+        env = TerminalLaunchEnv{"", dir.path() + "/bin", true};
     }
-    void TearDown() override { HeadlessReset(); }
-
-    /// Runs the shell with keys and arguments, a native exec failing with execError (0: not
-    /// failing); the end of the run.
-    RunEnd Run(const std::string& keys, const std::vector<std::string>& args = {}, int execError = 0) {
-        HeadlessReset();
-        HeadlessSetExecError(execError);
-        HeadlessScriptKeys(keys);
-        return RunShell(args);
-    }
-
-    TempDir dir;      ///< the emulators, on the disk
-    MemoryDir files;  ///< the resource set and the programs, where the shell reads them
+    TempDir dir;
     std::string emulator;
-    ScopedEnv path{"PATH", dir.path() + "/bin"};
-    ScopedEnv named{"TEXTSHELL_DOS", std::nullopt};
-    ScopedEnv display{"DISPLAY", ":0"};
-    ScopedEnv wayland{"WAYLAND_DISPLAY", std::nullopt};
-    ScopedEnv sdl{"SDL_VIDEODRIVER", std::nullopt};
+    TerminalLaunchEnv env;
 };
 
-const std::string DOS_EXE = MzHeader(0) + std::string(100, '\x90');
-const std::string COM_IMAGE = "\xb4\x4c\xcd\x21";
+TEST_F(TerminalLaunch, StartsANativeProgramByTheSystemWithEveryArgument) {
+    TerminalRun run = LaunchOnTerminal(ELF, {"a>b", ""}, env, EACCES);
+    EXPECT_EQ(run.calls, (std::vector<ExecCall>{{"GAME.EXE", {"GAME.EXE", "a>b", ""}, true}}));
+    EXPECT_EQ(run.failure.outcome, LAUNCH_NOT_RUN);
+}
 
-TEST_F(DosLaunch, ADosGameRunsInTheEmulatorWithItsCommandTail) {
-    HeadlessPutFile("game.exe", DOS_EXE);  // no execute permission needed
-    RunEnd end = Run("5", {"one", "100%"});
-    ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
-    EXPECT_TRUE(end.exec.emulator);
-    EXPECT_EQ(end.exec.path, emulator);
-    EXPECT_EQ(end.exec.argv, DosEmulatorArgv(emulator, "game.exe", {"one", "100%", TOKEN, "/NODR"}));
-    EXPECT_EQ(HeadlessExecCalls().size(), 1u);  // never tried natively
-
-    // The viewer too; the emulator named by TEXTSHELL_DOS wins.
+TEST_F(TerminalLaunch, RunsADosProgramInTheEmulatorWithoutTryingTheSystem) {
+    TerminalRun run = LaunchOnTerminal(DOS_EXE, {"100%"}, env, 0);
+    EXPECT_EQ(run.calls, (std::vector<ExecCall>{{emulator, DosEmulatorArgv(emulator, "C:\\GAME.EXE 100%%"), false}}));
+    // The emulator named by TEXTSHELL_DOS wins.
     WriteExecutable("mydos");
-    ScopedEnv chosen("TEXTSHELL_DOS", "./mydos");
-    HeadlessPutFile("LOADSCN.EXE", DOS_EXE);
-    end = Run("\x1b", {"one"});
-    ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
-    EXPECT_EQ(end.exec.argv, DosEmulatorArgv("./mydos", "LOADSCN.EXE", {"LAST.SHL", "ENDSCN.SCN"}));
+    env.emulatorNamed = "./mydos";
+    run = LaunchOnTerminal(DOS_EXE, {}, env, 0);
+    EXPECT_EQ(run.calls, (std::vector<ExecCall>{{"./mydos", DosEmulatorArgv("./mydos", "C:\\GAME.EXE"), false}}));
+    EXPECT_EQ(run.failure.outcome, LAUNCH_NO_EMULATOR);  // found, yet the recorded exec refused it
 }
 
-TEST_F(DosLaunch, AComImageRunsInTheEmulatorOnlyOnceTheSystemRefusesIt) {
-    HeadlessPutFile("GAME.EXE", COM_IMAGE);
-    RunEnd end = Run("5");
-    ASSERT_EQ(end.kind, RunEnd::EXECED);
-    EXPECT_FALSE(end.exec.emulator);  // the system may know the format: it is asked first
-
+TEST_F(TerminalLaunch, RunsAComImageInTheEmulatorOnlyOnceTheSystemRefusedIt) {
     for (int error : {ENOEXEC, EACCES}) {
-        end = Run("5", {}, error);
-        ASSERT_EQ(end.kind, RunEnd::EXECED) << error;
-        ASSERT_EQ(HeadlessExecCalls().size(), 2u);
-        EXPECT_EQ(HeadlessExecCalls()[0].argv, (std::vector<std::string>{"GAME.EXE", TOKEN, "/NODR"}));
-        EXPECT_TRUE(end.exec.emulator);
-        EXPECT_EQ(end.exec.argv, DosEmulatorArgv(emulator, "GAME.EXE", {TOKEN, "/NODR"}));
+        TerminalRun run = LaunchOnTerminal(COM_IMAGE, {"x"}, env, error);
+        EXPECT_EQ(run.calls, (std::vector<ExecCall>{{"GAME.EXE", {"GAME.EXE", "x"}, true},
+                                                    {emulator, DosEmulatorArgv(emulator, "C:\\GAME.EXE x"), false}}))
+            << error;
     }
+    TerminalRun run = LaunchOnTerminal(COM_IMAGE, {}, env, ETXTBSY);
+    EXPECT_EQ(run.calls.size(), 1u);
+    EXPECT_EQ(run.failure.outcome, LAUNCH_NOT_RUN);
 }
 
-TEST_F(DosLaunch, ANativeProgramStartsNatively) {
-    HeadlessPutFile("GAME.EXE", "\x7f" "ELF\x02\x01\x01\x00");
-    RunEnd end = Run("5", {"a>b"});  // no emulator, so nothing to refuse
-    ASSERT_EQ(end.kind, RunEnd::EXECED);
-    EXPECT_FALSE(end.exec.emulator);
-    EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"GAME.EXE", "a>b", TOKEN, "/NODR"}));
+TEST_F(TerminalLaunch, NamesWhatTheEmulatorLacksAfterTheRefusalsOfAnyHost) {
+    TerminalLaunchEnv none{"", dir.path() + "/none", true};
+    EXPECT_EQ(LaunchOnTerminal(DOS_EXE, {}, none, 0).failure.outcome, LAUNCH_NO_EMULATOR);
+    EXPECT_EQ(LaunchOnTerminal(DOS_EXE, {}, TerminalLaunchEnv{"dosbox-none", env.searchPath, true}, 0).failure.outcome,
+              LAUNCH_NO_EMULATOR);
+    EXPECT_EQ(LaunchOnTerminal(DOS_EXE, {}, TerminalLaunchEnv{"", env.searchPath, false}, 0).failure.outcome,
+              LAUNCH_NO_DISPLAY);
+    // What would hold on any host comes first, whatever the machine lacks.
+    TerminalRun run = LaunchOnTerminal(DOS_EXE, {"a\nDEL *.*"}, TerminalLaunchEnv{"", none.searchPath, false}, 0);
+    EXPECT_EQ(run.failure.outcome, LAUNCH_ARGUMENT);
+    EXPECT_EQ(run.failure.argument, "a\nDEL *.*");
+    EXPECT_TRUE(run.calls.empty());
+    EXPECT_EQ(LaunchOnTerminal(MZ_NE, {}, none, 0).failure.outcome, LAUNCH_WINDOWS);
 }
 
-/// A launch on a host that starts programs itself, as the web page does, where the system's
-/// emulator, display and search path play no part.
-struct PageCase {
-    const char* what;
-    std::string program;             ///< the bytes of GAME.EXE
-    bool ownProgram;                 ///< the host has a program of its own under the name
-    bool emulator;                   ///< the host has a DOS emulator
-    std::vector<std::string> args;   ///< the shell's arguments
-    std::string dosCommand;          ///< the line the host's emulator runs; empty: none runs
-    std::string message;             ///< the shell's message when nothing starts
-};
-
-class PageLaunches : public DosLaunch, public ::testing::WithParamInterface<PageCase> {};
-
-TEST_P(PageLaunches, StartWhatThePageCanAndNameWhatItCannot) {
-    const PageCase& c = GetParam();
-    // No emulator, no display: a page needs neither.
-    ScopedEnv searchPath("PATH", dir.path() + "/none");
-    ScopedEnv x("DISPLAY", std::nullopt);
-    HeadlessPutFile("GAME.EXE", c.program);
-    HeadlessReset();
-    HeadlessSetStartsPrograms(true, c.emulator);
-    HeadlessSetExecError(c.ownProgram ? 0 : ENOEXEC);
-    HeadlessScriptKeys("5");
-    RunEnd end = RunShell(c.args);
-
-    std::vector<std::string> argv{"GAME.EXE"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    argv.insert(argv.end(), {TOKEN, "/NODR"});
-    // The host is always asked for a program of its own first, by the name, as execv would be.
-    ASSERT_GE(HeadlessExecCalls().size(), 1u);
-    EXPECT_EQ(HeadlessExecCalls()[0].path, "GAME.EXE");
-    EXPECT_EQ(HeadlessExecCalls()[0].argv, argv);
-    EXPECT_EQ(HeadlessExecCalls()[0].dosCommand, "");
-    if (c.ownProgram) {
-        ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
-        EXPECT_EQ(HeadlessExecCalls().size(), 1u);
-        return;
-    }
-    if (!c.dosCommand.empty() && c.emulator) {
-        ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
-        EXPECT_EQ(end.exec.dosCommand, c.dosCommand);
-        EXPECT_EQ(end.exec.argv, argv);
-        EXPECT_FALSE(end.exec.emulator);
-        return;
-    }
-    EXPECT_EQ(end.kind, RunEnd::EXITED);
-    EXPECT_EQ(HeadlessStdout(), c.message);
-    EXPECT_EQ(HeadlessExecCalls().size(), c.dosCommand.empty() ? 1u : 2u);
-}
-
-const std::string ELF = std::string("\x7f" "ELF\x02\x01\x01\x00", 8);
-const std::string LARGE_UNKNOWN = std::string(65281, 'x');
-const std::string NOT_IN_PAGE =
-    "SHELL ERROR : GAME.EXE cannot start in a web page: it is neither a DOS program nor built for the web.\r\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PageLaunches,
-    ::testing::Values(
-        PageCase{"own_program_wins_over_a_linux_one", ELF, true, true, {"a>b"}, "", ""},
-        PageCase{"own_program_wins_over_a_dos_one", DOS_EXE, true, true, {}, "", ""},
-        PageCase{"dos_exe_with_the_terminals_tail", DOS_EXE, false, true, {"one", "100%", "two  words"},
-                 "C:\\GAME.EXE one 100%% two  words " + TOKEN + " /NODR", ""},
-        PageCase{"unknown_format_runs_as_a_com_image", COM_IMAGE, false, true, {}, "C:\\GAME.EXE " + TOKEN + " /NODR", ""},
-        PageCase{"dos_argument_refused_as_on_the_terminal", DOS_EXE, false, true, {"a>b"}, "",
-                 "SHELL ERROR : DOSBox cannot pass the argument \"a>b\" to GAME.EXE unchanged.\r\n"},
-        PageCase{"dos_without_the_pages_emulator", DOS_EXE, false, false, {}, "C:\\GAME.EXE " + TOKEN + " /NODR",
-                 "SHELL ERROR : GAME.EXE is a DOS program, and this page was published without the DOS emulator.\r\n"},
-        PageCase{"linux_program", ELF, false, true, {}, "", NOT_IN_PAGE},
-        PageCase{"script", "#!/bin/sh\nexit 0\n", false, true, {}, "", NOT_IN_PAGE},
-        PageCase{"unknown_format_too_large_for_com", LARGE_UNKNOWN, false, true, {}, "", NOT_IN_PAGE},
-        PageCase{"windows_program", MZ_PE, false, true, {}, "", "SHELL ERROR : GAME.EXE is a Windows program.\r\n"}),
-    [](const auto& param) { return std::string(param.param.what); });
-
+/// The shell's message for each way a launch fails, for the game (5) and the viewer (Esc).
 struct FailureCase {
     const char* what;
     std::string program;                ///< the bytes of GAME.EXE and LOADSCN.EXE
-    bool emulatorOnPath;
-    std::optional<std::string> named;   ///< TEXTSHELL_DOS
-    bool display;
+    LaunchHost host;
+    int systemError;
+    LaunchOutcome runner;               ///< how the host's DOS emulator fails
     std::vector<std::string> args;      ///< the shell's arguments
-    int execError;                      ///< how a native exec fails, 0 for not at all
     std::string gameMessage;            ///< after 5
     std::string viewerMessage;          ///< after Esc; empty when the viewer starts
 };
 
-class DosLaunchFailures : public DosLaunch, public ::testing::WithParamInterface<FailureCase> {};
+class LaunchFailures : public ::testing::TestWithParam<FailureCase> {
+protected:
+    void SetUp() override {
+        HeadlessReset();
+        WriteResourceSet("^CEMENU\r\n^EP\r\n");
+    }
+    void TearDown() override { HeadlessReset(); }
 
-TEST_P(DosLaunchFailures, EndTheRunWithTheirOwnMessage) {
+    RunEnd Run(const std::string& keys) {
+        const FailureCase& c = GetParam();
+        HeadlessReset();
+        HeadlessSetLaunchHost(c.host, c.systemError, c.runner);
+        HeadlessScriptKeys(keys);
+        return RunShell(c.args);
+    }
+
+    MemoryDir files;
+};
+
+TEST_P(LaunchFailures, EndTheRunWithTheirOwnMessage) {
     const FailureCase& c = GetParam();
     HeadlessPutFile("GAME.EXE", c.program);
     HeadlessPutFile("LOADSCN.EXE", c.program);
-    ScopedEnv searchPath("PATH", dir.path() + (c.emulatorOnPath ? "/bin" : "/none"));
-    ScopedEnv emulatorNamed("TEXTSHELL_DOS", c.named);
-    ScopedEnv x("DISPLAY", c.display ? std::optional<std::string>(":0") : std::nullopt);
-
-    RunEnd end = Run("5", c.args, c.execError);
+    RunEnd end = Run("5");
     EXPECT_EQ(end.kind, RunEnd::EXITED);
     EXPECT_EQ(HeadlessStdout(), c.gameMessage);
-    for (const auto& exec : HeadlessExecCalls()) EXPECT_FALSE(exec.emulator);
-
-    end = Run("\x1b", c.args, c.execError);
+    end = Run("\x1b");
     if (c.viewerMessage.empty()) {
         EXPECT_EQ(end.kind, RunEnd::EXECED);
-        EXPECT_TRUE(end.exec.emulator);
     } else {
         EXPECT_EQ(end.kind, RunEnd::EXITED);
         EXPECT_EQ(HeadlessStdout(), c.viewerMessage);
@@ -398,78 +445,113 @@ const std::string NOT_FOUND_VIEWER = "SHELL ERROR : Couldn't find executable LOA
 const std::string NO_EMULATOR = " is a DOS program: install DOSBox, or name an emulator in TEXTSHELL_DOS.\r\n";
 const std::string NO_DISPLAY = " needs DOSBox, and DOSBox needs a graphical display.\r\n";
 const std::string WINDOWS = " is a Windows program.\r\n";
-const std::string COM_TOO_LARGE = "\xb4\x4c\xcd\x21" + std::string(65281 - 4, '\x90');
+const std::string NOT_IN_PAGE = " cannot start in a web page: it is neither a DOS program nor built for the web.\r\n";
+const std::string NOT_PUBLISHED = " is a DOS program, and this page was published without the DOS emulator.\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DosLaunchFailures,
+    Cases, LaunchFailures,
     ::testing::Values(
-        FailureCase{"no_emulator_on_the_path", DOS_EXE, false, std::nullopt, true, {}, 0,
+        FailureCase{"no_emulator", DOS_EXE, TERMINAL, 0, LAUNCH_NO_EMULATOR, {},
                     "SHELL ERROR : GAME.EXE" + NO_EMULATOR, "SHELL ERROR : LOADSCN.EXE" + NO_EMULATOR},
-        FailureCase{"named_emulator_missing", DOS_EXE, true, "dosbox-none", true, {}, 0,
-                    "SHELL ERROR : GAME.EXE" + NO_EMULATOR, "SHELL ERROR : LOADSCN.EXE" + NO_EMULATOR},
-        FailureCase{"no_emulator_for_a_refused_com_image", COM_IMAGE, false, std::nullopt, true, {}, ENOEXEC,
-                    "SHELL ERROR : GAME.EXE" + NO_EMULATOR, "SHELL ERROR : LOADSCN.EXE" + NO_EMULATOR},
-        FailureCase{"no_display", DOS_EXE, true, std::nullopt, false, {}, 0,
+        FailureCase{"no_display", DOS_EXE, TERMINAL, 0, LAUNCH_NO_DISPLAY, {},
                     "SHELL ERROR : GAME.EXE" + NO_DISPLAY, "SHELL ERROR : LOADSCN.EXE" + NO_DISPLAY},
-        FailureCase{"windows_pe", MZ_PE, true, std::nullopt, true, {}, 0,
+        FailureCase{"windows", MZ_PE, TERMINAL, 0, LAUNCH_STARTS, {},
                     "SHELL ERROR : GAME.EXE" + WINDOWS, "SHELL ERROR : LOADSCN.EXE" + WINDOWS},
-        FailureCase{"windows_ne_without_emulator_or_display", MZ_NE, false, std::nullopt, false, {}, 0,
-                    "SHELL ERROR : GAME.EXE" + WINDOWS, "SHELL ERROR : LOADSCN.EXE" + WINDOWS},
-        FailureCase{"redirection_in_an_argument", DOS_EXE, true, std::nullopt, true, {"ok", "a>X.TXT"}, 0,
+        FailureCase{"redirection_in_an_argument", DOS_EXE, TERMINAL, 0, LAUNCH_STARTS, {"ok", "a>X.TXT"},
                     "SHELL ERROR : DOSBox cannot pass the argument \"a>X.TXT\" to GAME.EXE unchanged.\r\n", ""},
-        FailureCase{"line_end_in_an_argument", DOS_EXE, true, std::nullopt, true, {"a\nDEL *.*"}, 0,
+        FailureCase{"line_end_in_an_argument", DOS_EXE, TERMINAL, 0, LAUNCH_STARTS, {"a\nDEL *.*"},
                     "SHELL ERROR : DOSBox cannot pass the argument \"a^JDEL *.*\" to GAME.EXE unchanged.\r\n", ""},
-        FailureCase{"com_image_too_large", COM_TOO_LARGE, true, std::nullopt, true, {}, ENOEXEC, NOT_FOUND_GAME,
+        FailureCase{"empty_argument", DOS_EXE, TERMINAL, 0, LAUNCH_STARTS, {"one", "", "three"},
+                    "SHELL ERROR : DOSBox cannot pass the argument \"\" to GAME.EXE unchanged.\r\n", ""},
+        FailureCase{"arguments_past_the_dos_tail", DOS_EXE, TERMINAL, 0, LAUNCH_STARTS, Many(21),
+                    "SHELL ERROR : The arguments for GAME.EXE do not fit in DOS's command line of 126 characters.\r\n",
+                    ""},
+        FailureCase{"com_image_too_large", LARGE_UNKNOWN, TERMINAL, ENOEXEC, LAUNCH_STARTS, {}, NOT_FOUND_GAME,
                     NOT_FOUND_VIEWER},
-        FailureCase{"refused_for_another_reason", COM_IMAGE, true, std::nullopt, true, {}, ETXTBSY, NOT_FOUND_GAME,
-                    NOT_FOUND_VIEWER}),
+        FailureCase{"page_linux_program", ELF, PAGE, 0, LAUNCH_STARTS, {},
+                    "SHELL ERROR : GAME.EXE" + NOT_IN_PAGE, "SHELL ERROR : LOADSCN.EXE" + NOT_IN_PAGE},
+        FailureCase{"page_without_its_emulator", DOS_EXE, PAGE, 0, LAUNCH_EMULATOR_NOT_PUBLISHED, {},
+                    "SHELL ERROR : GAME.EXE" + NOT_PUBLISHED, "SHELL ERROR : LOADSCN.EXE" + NOT_PUBLISHED}),
     [](const auto& param) { return std::string(param.param.what); });
 
-TEST_F(DosLaunch, AWindowsProgramIsFoundBeyondTheFirstChunkOfTheFile) {
+class ShellLaunch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HeadlessReset();
+        WriteResourceSet("^CEMENU\r\n^EP\r\n");
+    }
+    void TearDown() override { HeadlessReset(); }
+    MemoryDir files;
+};
+
+// The game always gets what the shell was given, then the shell's token and /NODR.
+TEST_F(ShellLaunch, TheGameGetsEveryArgumentThenTheTokenAndNodr) {
+    HeadlessPutFile("GAME.EXE", ELF);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"one", "", "three"}, Many(25), {std::string(5000, 'w')}, {}}) {
+        HeadlessReset();
+        HeadlessScriptKeys("5");
+        RunEnd end = RunShell(args);
+        ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+        std::vector<std::string> argv{"GAME.EXE"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.insert(argv.end(), {TOKEN, "/NODR"});
+        EXPECT_EQ(end.exec.argv, argv);
+        EXPECT_EQ(end.exec.route, ROUTE_SYSTEM);
+    }
+}
+
+TEST_F(ShellLaunch, ADosGameGetsItsCommandLineAndTheViewerItsFiles) {
+    HeadlessPutFile("game.exe", DOS_EXE);
+    HeadlessPutFile("LOADSCN.EXE", DOS_EXE);
+    HeadlessScriptKeys("5");
+    RunEnd end = RunShell({"one", "100%"});
+    ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+    EXPECT_EQ(end.exec.route, ROUTE_DOS);
+    EXPECT_EQ(end.exec.dosCommand, "C:\\game.exe one 100%% " + TOKEN + " /NODR");
+    HeadlessReset();
+    HeadlessScriptKeys("\x1b");
+    end = RunShell({"one"});
+    ASSERT_EQ(end.kind, RunEnd::EXECED) << HeadlessStdout();
+    EXPECT_EQ(end.exec.dosCommand, "C:\\LOADSCN.EXE LAST.SHL ENDSCN.SCN");
+}
+
+TEST_F(ShellLaunch, AWindowsProgramIsFoundBeyondTheFirstChunkOfTheFile) {
     std::string pe = MzHeader(70000) + std::string(70000 - 64, '\0') + std::string("PE\0\0", 4);
     HeadlessPutFile("GAME.EXE", pe);
-    Run("5");
+    HeadlessScriptKeys("5");
+    RunShell({});
     EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : GAME.EXE" + WINDOWS);
 }
 
 // DOS opens the device instead of the program: DOSBox would wait for ever or do nothing, after
-// the shell has replaced itself. The name is refused first, whatever else the machine lacks.
-TEST_F(DosLaunch, AProgramNamedLikeADosDeviceIsRefusedBeforeTheHandOver) {
-    for (const char* name : {"CON", "nul", "Prn", "AUX", "COM1", "LPT1", "CLOCK$", "EMMXXXX0"}) {
+// the shell has replaced itself. The name is refused before any hand-over.
+TEST_F(ShellLaunch, AProgramNamedLikeADosDeviceIsRefusedBeforeTheHandOver) {
+    for (const char* name : {"CON", "nul", "Prn", "AUX", "COM1", "COM5", "LPT1", "CLOCK$", "EMMXXXX0"}) {
         SCOPED_TRACE(name);
         HeadlessPutFile("NAME.SHL", name);
         HeadlessPutFile(std::string(name) + ".EXE", DOS_EXE);
-        const std::string message =
-            "SHELL ERROR : " + std::string(name) + ".EXE is named like a DOS device, so DOS cannot run it.\r\n";
-        RunEnd end = Run("5");
+        HeadlessReset();
+        HeadlessScriptKeys("5");
+        RunEnd end = RunShell({});
         EXPECT_EQ(end.kind, RunEnd::EXITED);
-        EXPECT_EQ(HeadlessStdout(), message);
-        EXPECT_TRUE(HeadlessExecCalls().empty());
-        // Without an emulator the name is still what is wrong.
-        ScopedEnv noEmulator("PATH", dir.path() + "/none");
-        Run("5");
-        EXPECT_EQ(HeadlessStdout(), message);
+        EXPECT_EQ(HeadlessStdout(),
+                  "SHELL ERROR : " + std::string(name) + ".EXE is named like a DOS device, so DOS cannot run it.\r\n");
     }
     // A native program may have any name: the system opens no devices by name.
     HeadlessPutFile("NAME.SHL", "CON");
-    HeadlessPutFile("CON.EXE", "\x7f" "ELF\x02\x01\x01\x00");
-    RunEnd end = Run("5");
-    ASSERT_EQ(end.kind, RunEnd::EXECED);
-    EXPECT_FALSE(end.exec.emulator);
-    // A name that only begins like a device runs in the emulator.
-    HeadlessPutFile("NAME.SHL", "CONSOLE");
-    HeadlessPutFile("CONSOLE.EXE", DOS_EXE);
-    end = Run("5");
-    ASSERT_EQ(end.kind, RunEnd::EXECED);
-    EXPECT_TRUE(end.exec.emulator);
+    HeadlessPutFile("CON.EXE", ELF);
+    HeadlessReset();
+    HeadlessScriptKeys("5");
+    EXPECT_EQ(RunShell({}).kind, RunEnd::EXECED);
 }
 
-TEST_F(DosLaunch, AProgramNameThatNoDosCommandCanHoldIsNotRun) {
+TEST_F(ShellLaunch, AProgramNameThatNoDosCommandCanHoldIsNotRun) {
     HeadlessPutFile("NAME.SHL", "A;B");
     HeadlessPutFile("A;B.EXE", DOS_EXE);
-    Run("5");
+    HeadlessScriptKeys("5");
+    RunShell({});
     EXPECT_EQ(HeadlessStdout(), "SHELL ERROR : Couldn't find executable A;B.EXE\r\n");
-    EXPECT_TRUE(HeadlessExecCalls().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "machine/dos_names.h"
 #include "machine/headless.h"
 #include "machine/pc.h"
+#include "machine/printer.h"
 #include "machine/system.h"
 #include "support.h"
 
@@ -167,39 +168,6 @@ TEST_F(Machine, StdPrintOnTheConsoleGoesIntoVideoMemory) {
     EXPECT_EQ(HeadlessRowText(2, 1, 3), "two");
 }
 
-struct CommandLineCase {
-    const char* what;
-    std::vector<std::string> args;
-    std::vector<std::string> passed;
-};
-
-class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
-
-TEST_P(CommandLine, BuildsAsDosDoes) {
-    std::vector<const char*> argv{"PROG"};
-    for (const auto& a : GetParam().args) argv.push_back(a.c_str());
-    argv.push_back(nullptr);
-    EXPECT_EQ(PcCommandLineArgs(argv.data()), GetParam().passed);
-}
-
-const std::string s125(125, 'x');
-const std::string s124(124, 'x');
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLine,
-    ::testing::Values(CommandLineCase{"none", {}, {}}, CommandLineCase{"two", {"A", "B"}, {"A", "B"}},
-                      // one argument of 125 characters costs exactly 126
-                      CommandLineCase{"at the limit", {s125, "Z"}, {s125}},
-                      CommandLineCase{"under the limit", {s124}, {s124}},
-                      CommandLineCase{"over the limit", {std::string(126, 'x'), "B"}, {}},
-                      CommandLineCase{"the first that does not fit ends it", {s124, "A", "B"}, {s124}},
-                      CommandLineCase{"empty argument ends it", {"A", "", "B"}, {"A"}}),
-    [](const auto& param_info) {
-        std::string n = param_info.param.what;
-        for (char& c : n)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
-
 struct DosNameCase {
     const char* name;
     std::vector<std::string> entries;
@@ -260,14 +228,15 @@ TEST_F(Machine, ReadsMoveAtMost65535Bytes) {
     FileClose(f);
 }
 
-TEST_F(Machine, ExecPassesTheProgramPathAndTheFittingArguments) {
+TEST_F(Machine, ExecPassesTheProgramPathAndEveryArgument) {
     MemoryDir dir;
     HeadlessPutFile("game.exe", "#!/bin/sh\n");
-    const char* argv[] = {"START", "A", "", "B", nullptr};
+    const std::string wide(5000, 'w');
+    const char* argv[] = {"START", "A", "", "B", wide.c_str(), nullptr};
     RunEnd end = RunHeadless([&] { return ExecProgram("GAME.EXE", argv); });
     ASSERT_EQ(end.kind, RunEnd::EXECED);
     EXPECT_EQ(end.exec.path, "game.exe");
-    EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"game.exe", "A"}));
+    EXPECT_EQ(end.exec.argv, (std::vector<std::string>{"game.exe", "A", "", "B", wide}));
 }
 
 TEST_F(Machine, ExecFailsForMissingProgramsAndPaths) {
@@ -277,5 +246,47 @@ TEST_F(Machine, ExecFailsForMissingProgramsAndPaths) {
     EXPECT_EQ(ExecProgram("/bin/sh", argv), -1);
     EXPECT_TRUE(HeadlessExecCalls().empty());
 }
+
+}  // namespace
+
+namespace {
+
+/// A print job on a printer with trouble: what PrinterJobEnd says, and what the printer got.
+struct JobCase {
+    const char* what;
+    HeadlessPrinterTrouble trouble;
+    int bytes;         ///< for the trouble
+    bool begins;       ///< PrinterJobBegin's answer
+    bool whole;        ///< PrinterJobEnd's answer
+    std::string took;  ///< the bytes the printer took
+};
+
+class PrintJobs : public ::testing::TestWithParam<JobCase> {
+protected:
+    void SetUp() override { HeadlessReset(); }
+};
+
+TEST_P(PrintJobs, EndWholeOnlyWhenEveryByteWasTakenAndTheJobAccepted) {
+    const JobCase& c = GetParam();
+    HeadlessSetPrinterTrouble(c.trouble, c.bytes);
+    EXPECT_EQ(PrinterJobBegin(), c.begins);
+    PrinterWrite("abcd", 4);
+    EXPECT_EQ(PrinterJobEnd(), c.whole);
+    EXPECT_EQ(HeadlessPrinterBytes(), c.took);
+    // What was left waiting is dropped with its job: the next job starts afresh and is whole.
+    EXPECT_TRUE(PrinterJobBegin());
+    PrinterWrite("xy", 2);
+    EXPECT_TRUE(PrinterJobEnd());
+    EXPECT_EQ(HeadlessPrinterBytes(), c.took + "xy");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintJobs,
+    ::testing::Values(JobCase{"fine", HEADLESS_PRINTER_FINE, 0, true, true, "abcd"},
+                      JobCase{"stalled_with_bytes_waiting", HEADLESS_PRINTER_STALLS, 2, true, false, "ab"},
+                      JobCase{"write_failed", HEADLESS_PRINTER_FAILS, 1, true, false, "a"},
+                      JobCase{"taken_whole_but_rejected", HEADLESS_PRINTER_REJECTS_JOB, 0, true, false, "abcd"},
+                      JobCase{"refused_at_its_begin", HEADLESS_PRINTER_REFUSES_JOB, 0, false, false, ""}),
+    [](const auto& param) { return std::string(param.param.what); });
 
 }  // namespace

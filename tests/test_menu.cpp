@@ -57,21 +57,28 @@ TEST_P(GameLaunch, PassesTheArgumentsTheTokenAndNodr) {
     EXPECT_EQ(HeadlessRowText(3, 39, 42), "MENU");
 }
 
-// The user's arguments cost 1 + length each; the token costs 8 and "/NODR" 6, within 126.
-const std::string a111(111, 'a');  // costs 112: token and /NODR fit exactly
-const std::string a112(112, 'a');  // costs 113: /NODR no longer fits
-const std::string a118(118, 'a');  // costs 119: neither fits
-const std::string a117(117, 'a');  // costs 118: the token fits exactly, /NODR does not
+// A program that is not DOS's gets every argument: the command tail's limits (126 characters,
+// no empty argument) are DOS's alone.
+const std::string a112(112, 'a');  // with the token and /NODR, past a DOS tail's 126
+std::vector<std::string> TwentyFive() {
+    std::vector<std::string> args;
+    for (int i = 1; i <= 25; ++i) args.push_back(std::to_string(i));
+    return args;
+}
+std::vector<std::string> ThenTokenAndNodr(std::vector<std::string> args) {
+    args.insert(args.end(), {TOKEN, "/NODR"});
+    return args;
+}
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameLaunch,
     ::testing::Values(LaunchCase{"no_arguments", {}, {TOKEN, "/NODR"}},
                       LaunchCase{"two_arguments", {"A", "B"}, {"A", "B", TOKEN, "/NODR"}},
                       LaunchCase{"not_quite_a_switch", {"/VERBOSE"}, {"/VERBOSE", TOKEN, "/NODR"}},
-                      LaunchCase{"at_the_limit", {a111}, {a111, TOKEN, "/NODR"}},
-                      LaunchCase{"just_over", {a112}, {a112, TOKEN}},
-                      LaunchCase{"token_fits_exactly", {a117}, {a117, TOKEN}},
-                      LaunchCase{"neither_fits", {a118}, {a118}},
-                      LaunchCase{"empty_argument_ends_the_list", {"A", "", "B"}, {"A"}}),
+                      LaunchCase{"past_a_dos_tail", {a112}, {a112, TOKEN, "/NODR"}},
+                      LaunchCase{"one_of_5000_characters", {std::string(5000, 'w')},
+                                 {std::string(5000, 'w'), TOKEN, "/NODR"}},
+                      LaunchCase{"twenty_five", TwentyFive(), ThenTokenAndNodr(TwentyFive())},
+                      LaunchCase{"empty_argument", {"A", "", "B"}, {"A", "", "B", TOKEN, "/NODR"}}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(Menu, LaunchFailuresHaveTheirOwnMessages) {

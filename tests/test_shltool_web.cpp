@@ -40,6 +40,16 @@ protected:
         WriteFile("web/emulators/LICENSES.txt", EMULATOR_LICENCES);
         ToolRun made = Shltool("new set --game GAME");
         ASSERT_EQ(made.status, 0) << made.err;
+        // shltool new's stand-ins are shell scripts, which no page can run: builds for the web
+        // stand beside them.
+        for (const char* program : {"GAME.EXE", "LOADSCN.EXE"}) BuildForWeb(program, true);
+    }
+
+    static void BuildForWeb(const std::string& program, bool built) {
+        for (const char* suffix : {".mjs", ".wasm"}) {
+            if (built) WriteFile("set/" + program + suffix, suffix);
+            else fs::remove("set/" + program + suffix);
+        }
     }
 
     /// shltool web with the test's web edition; before, shell commands to run first.
@@ -102,11 +112,13 @@ class WebPrograms : public WebTest, public ::testing::WithParamInterface<Program
 
 TEST_P(WebPrograms, BringTheEmulatorOnlyForADosProgram) {
     const ProgramsCase& c = GetParam();
-    if (!c.game.empty()) WriteFile("set/GAME.EXE", c.game);
-    if (!c.viewer.empty()) WriteFile("set/LOADSCN.EXE", c.viewer);
-    if (c.gameBuiltForWeb) {
-        WriteFile("set/GAME.EXE.mjs", "module");
-        WriteFile("set/GAME.EXE.wasm", "code");
+    if (!c.game.empty()) {
+        WriteFile("set/GAME.EXE", c.game);
+        BuildForWeb("GAME.EXE", c.gameBuiltForWeb);
+    }
+    if (!c.viewer.empty()) {
+        WriteFile("set/LOADSCN.EXE", c.viewer);
+        BuildForWeb("LOADSCN.EXE", false);
     }
     ToolRun run = Web("set out");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
@@ -131,6 +143,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgramsCase{"com_image_game", COM_IMAGE, "", false, "GAME.EXE"},
                       ProgramsCase{"dos_game_built_for_the_web", DOS_EXE, "", true, ""}),
     [](const auto& param) { return std::string(param.param.what); });
+
+// What a terminal runs and a page cannot: a Linux program with no build for the web beside it.
+TEST_F(WebTest, RefusesAProgramThatNoPageCanStart) {
+    BuildForWeb("GAME.EXE", false);
+    ToolRun run = Web("set out");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("set: no problems"), std::string::npos) << run.out;  // a terminal runs it
+    EXPECT_NE(run.out.find("set/GAME.EXE: neither a DOS program nor built for the web (GAME.EXE.mjs and "
+                           "GAME.EXE.wasm beside it): the shell stops with \"SHELL ERROR : GAME.EXE cannot start "
+                           "in a web page: it is neither a DOS program nor built for the web.\"\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("LOADSCN.EXE"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "shltool: set has the problems above: mend them, or publish it anyway with --ignore-problems\n");
+    EXPECT_FALSE(fs::exists("out"));
+    EXPECT_EQ(Web("--ignore-problems set out").status, 0);
+}
 
 TEST_F(WebTest, RefusesAFaultySetWithChecksReportUnlessToldToGoOn) {
     fs::remove("set/MENU.SHL");

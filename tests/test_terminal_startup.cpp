@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -443,6 +444,10 @@ TEST(TerminalReplay, BlankCellsKeepTheirBackgroundWithAndWithoutBackgroundColour
         const size_t frame = probe.ReadUntil(FRAME_END, probe.ReadUntil("A window of light grey"));
         ASSERT_NE(frame, std::string::npos);
         const std::string bytes = ScreenBytes(probe.out.substr(0, frame + sizeof FRAME_END - 1));
+        // The display takes the entry's word: its blank runs are erased (ECH) exactly where
+        // bce is promised, and written as spaces elsewhere.
+        static const std::regex ERASE("\x1b\\[[0-9]+X");
+        EXPECT_EQ(std::regex_search(bytes, ERASE), c.bce);
         for (bool erasesWithBackground : {true, false}) {
             if (c.bce && !erasesWithBackground) continue;  // not a terminal of this type
             SCOPED_TRACE(erasesWithBackground ? "terminal with bce" : "terminal without bce");

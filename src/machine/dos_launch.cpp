@@ -1,36 +1,11 @@
-// The DOS emulator: where it is, whether it can show a window, and the command line that
-// starts a DOS program in it.
+// What DOS can run and pass, and the command line that starts a DOS program in an emulator.
 #include "machine/dos_launch.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "machine/dos_names.h"
 
 namespace {
-
-bool IsExecutableFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-/// The command's path in searchPath, as execvp would find it (an empty entry is the current
-/// directory); empty when it is not there.
-std::string FindOnPath(const std::string& command, const std::string& searchPath) {
-    size_t start = 0;
-    for (;;) {
-        size_t end = searchPath.find(':', start);
-        std::string dir = searchPath.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + command;
-        if (IsExecutableFile(candidate)) return candidate;
-        if (end == std::string::npos) return {};
-        start = end + 1;
-    }
-}
-
-bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 
 bool IsDosNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -55,22 +30,6 @@ std::string EscapePercent(const std::string& text) {
 
 }  // namespace
 
-std::string FindDosEmulator(const std::string& named, const std::string& searchPath) {
-    if (!named.empty()) {
-        if (named.find('/') != std::string::npos) return IsExecutableFile(named) ? named : std::string();
-        return FindOnPath(named, searchPath);
-    }
-    for (const char* emulator : DOS_EMULATORS) {
-        std::string found = FindOnPath(emulator, searchPath);
-        if (!found.empty()) return found;
-    }
-    return {};
-}
-
-bool DosDisplayAvailable(const char* display, const char* waylandDisplay, const char* sdlVideoDriver) {
-    return IsSet(display) || IsSet(waylandDisplay) || IsSet(sdlVideoDriver);
-}
-
 bool IsDosCommandName(const std::string& name) {
     size_t dot = name.find('.');
     std::string base = name.substr(0, dot);
@@ -92,6 +51,7 @@ bool IsDosDeviceName(const std::string& name) {
 int DosUnpassableArgument(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg.empty()) return static_cast<int>(i);
         for (char c : arg)
             if (Unpassable(c)) return static_cast<int>(i);
         // Trailing blanks of the whole line are trimmed away: only the last argument loses them.
@@ -101,15 +61,16 @@ int DosUnpassableArgument(const std::vector<std::string>& args) {
     return -1;
 }
 
+bool DosTailFits(const std::vector<std::string>& args) {
+    size_t length = 0;
+    for (const auto& arg : args) length += 1 + arg.size();
+    return length <= DOS_TAIL_LIMIT;
+}
+
 std::string DosCommandLine(const std::string& program, const std::vector<std::string>& args) {
     // Run as C:\NAME.EXE: a bare name that matches one of the interpreter's own commands
     // (DIR.EXE, TYPE.EXE) would run that command instead.
     std::string line = "C:\\" + program;
     for (const auto& arg : args) line += " " + arg;
     return EscapePercent(line);
-}
-
-std::vector<std::string> DosEmulatorArgv(const std::string& emulator, const std::string& program,
-                                         const std::vector<std::string>& args) {
-    return {emulator, "-noautoexec", "-c", "mount c .", "-c", "c:", "-c", DosCommandLine(program, args), "-c", "exit"};
 }

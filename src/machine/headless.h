@@ -6,18 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "machine/launch_plan.h"
 #include "machine/pc.h"
 
 /// Thrown by Terminate: the process would end here.
 struct HeadlessExit {
     int code;
 };
-/// Thrown by a successful ExecProgram: the process would be replaced here.
-struct HeadlessExec {
-    std::string path;               ///< the resolved program file
-    std::vector<std::string> argv;  ///< argv[0] (the program's path) and the arguments passed
-    bool emulator = false;          ///< started as the DOS emulator (HostExecEmulator)
-    std::string dosCommand;         ///< started by the host's own DOS emulator (HostExecDos): its line
+/// Thrown by a successful ExecProgram: the process would be replaced here, as the plan says.
+struct HeadlessExec : LaunchPlan {
+    LaunchRoute route = ROUTE_NONE;  ///< the way it started (HeadlessSetLaunchHost); ROUTE_NONE when it did not
 };
 /// Thrown by KeyGet when the scripted keys have run out.
 struct HeadlessKeysExhausted {};
@@ -75,16 +73,13 @@ const std::string& HeadlessPrinterBytes();
 /// for checking job boundaries.
 const std::vector<std::string>& HeadlessPrinterJobs();
 
-/// Every exec attempt, successful or not.
+/// Every plan HostLaunch was given, whether it started or not.
 const std::vector<HeadlessExec>& HeadlessExecCalls();
-/// When not 0, a native exec fails with this error number instead of replacing the process
-/// (ENOEXEC: a file the system does not know how to run). The emulator's exec still succeeds.
-void HeadlessSetExecError(int error);
-/// When on, the host starts programs itself, as the web page does: ExecProgram asks HostExec for
-/// a program of the host's own first (which succeeds unless HeadlessSetExecError gave it an
-/// error), then hands a DOS program to HostExecDos (which succeeds when the host has an
-/// emulator) instead of looking for the DOS emulator.
-void HeadlessSetStartsPrograms(bool on, bool emulator = true);
+/// How HostLaunch answers from now on: as DecideLaunch for host (after HeadlessReset: a
+/// terminal), its system refusing every file with systemError when that is not 0, and a DOS
+/// route ending with runner when that is not LAUNCH_STARTS (the host's emulator missing or
+/// without its display). A launch that starts throws HeadlessExec.
+void HeadlessSetLaunchHost(LaunchHost host, int systemError = 0, LaunchOutcome runner = LAUNCH_STARTS);
 
 /// Number of presents asked for so far.
 int HeadlessPresents();

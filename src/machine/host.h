@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/launch_plan.h"
+
 /// Brings the display up to date with video memory and the cursor.
 void HostPresent();
 /// Moves keys that have already arrived into the key queue, without waiting.
@@ -47,24 +49,11 @@ uint32_t HostFileLength(int handle);
 /// Closes the handle; one that is not open is ignored.
 void HostFileClose(int handle);
 
-/// Replaces the process: path is the resolved file, argv the full vector (argv[0] the
-/// program's path). The terminal is left as the program takes it over: the last frame on it,
-/// its modes back. Returns only on failure, with the system's error number.
-int HostExec(const std::string& path, const std::vector<std::string>& argv);
-/// True when the host starts programs itself instead of the system (the web page): HostExec
-/// starts a program built for the host under the program's name, HostExecDos a DOS program in
-/// the host's own emulator, and no DOS emulator is looked for on the system.
-bool HostStartsPrograms();
-/// Starts a DOS program in the host's own emulator (only where HostStartsPrograms): the current
-/// directory is drive C:, command the line that runs the program there (DosCommandLine); path
-/// and argv as for HostExec. Returns only on failure (the host has no emulator), with an error
-/// number.
-int HostExecDos(const std::string& path, const std::vector<std::string>& argv, const std::string& command);
-/// Replaces the process with a program that does not use the terminal (the DOS emulator,
-/// which opens a window of its own): the last frame stays on the terminal, with the cursor
-/// shown on the line below it, where the program's messages and the next prompt go. Returns
-/// only on failure, with the system's error number.
-int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv);
+/// Starts the program as plan says (launch_plan.h): replaces the process (a page: ends the
+/// run and hands over), with the last frame left on the display for what comes next. The host
+/// decides its way with DecideLaunch and finds its own runners. Returns only when nothing
+/// started, with why.
+LaunchFailure HostLaunch(const LaunchPlan& plan);
 
 /// Ends the process with the exit code.
 [[noreturn]] void HostTerminate(int code);

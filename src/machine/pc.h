@@ -33,11 +33,6 @@ void PcClearKeys();
 /// error (lastFileErrno 0). The host's files are not part of it. For tests and tools.
 void PcReset(uint32_t farCapacity);
 
-/// The command line DOS builds from argv[1..]: the arguments that fit, in order. Each costs
-/// a space plus its length; the first that would carry the line past 126 characters, or an
-/// empty one, ends the list.
-std::vector<std::string> PcCommandLineArgs(const char* const argv[]);
-
 /// Finds the file of the current directory that a DOS name stands for: the exact name when it
 /// exists, else the one entry that matches it without regard to letter case. Names with a
 /// directory part are used as given. Returns an empty string when there is none (or several).

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/launch_plan.h"
+
 /// Writes formatted text (%s, %d) to standard output; LF goes out as CR LF.
 void StdPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -35,32 +37,11 @@ uint32_t FarCoreLeft();
 
 constexpr uint32_t FAR_HEAP_DEFAULT = 524288;  // like DOS conventional memory, counted exactly
 
-/// Why ExecProgram could not run a program.
-enum ExecOutcome {
-    EXEC_NOT_RUN,       ///< missing, or the system cannot run it
-    EXEC_NO_EMULATOR,   ///< a DOS program, and no DOS emulator to run it
-    EXEC_NO_DISPLAY,    ///< a DOS program, and no graphical display for the emulator's window
-    EXEC_WINDOWS,       ///< a Windows program
-    EXEC_ARGUMENT,      ///< a DOS program, and an argument the emulator cannot pass unchanged
-    EXEC_DEVICE_NAME,   ///< a DOS program named like a DOS device, which DOS would open instead
-    EXEC_NOT_IN_PAGE,   ///< a host that starts programs itself (a web page) has no way to start it
-    EXEC_NO_PAGE_EMULATOR,  ///< a DOS program, and the host that starts programs itself has no emulator
-};
-struct ExecFailure {
-    ExecOutcome outcome = EXEC_NOT_RUN;
-    std::string argument;  ///< the argument, for EXEC_ARGUMENT
-};
-
-/// Replaces the process with the program at path (relative to the current directory, no
-/// search path). argv is null-ended; argv[0] is not passed on. The later entries, up to a null
-/// or empty one, form the command line within 126 characters (each costs a space plus its
-/// length; the first that does not fit ends the list). A DOS program (an "MZ" file not made
-/// for Windows, or a .COM image the system refuses) runs in the DOS emulator, which replaces
-/// the process instead. Where the host starts programs itself (HostStartsPrograms), it is
-/// asked first for a program of its own under the name, then for its DOS emulator; nothing
-/// else runs there. Returns -1 when the program cannot be run, and says why in failure
-/// when it is not null.
-int ExecProgram(const char* path, const char* const argv[], ExecFailure* failure);
+/// Runs the program at path (a file of the current directory, no search path) with the
+/// arguments argv[1] on, up to a null one (argv[0] is not passed on): PlanLaunch decides what
+/// it is and what it gets, HostLaunch starts it, replacing the process. Returns -1 when it
+/// cannot be run, and says why in failure when it is not null.
+int ExecProgram(const char* path, const char* const argv[], LaunchFailure* failure);
 int ExecProgram(const char* path, const char* const argv[]);
 
 /// Ends the process with the exit code, standard output flushed.

@@ -24,6 +24,10 @@ inline constexpr char WINDOWS_PROGRAM[] = "SHELL ERROR : %s is a Windows program
 inline constexpr char DOS_DEVICE_NAME[] = "SHELL ERROR : %s is named like a DOS device, so DOS cannot run it.\n";
 /// A DOS program, and an argument (first %s) that the emulator cannot pass to it unchanged.
 inline constexpr char DOS_UNPASSABLE_ARGUMENT[] = "SHELL ERROR : DOSBox cannot pass the argument \"%s\" to %s unchanged.\n";
+/// A DOS program, and arguments longer (with the shell's own) than the DOS command tail's limit
+/// (the %d, DOS_TAIL_LIMIT).
+inline constexpr char DOS_LINE_TOO_LONG[] =
+    "SHELL ERROR : The arguments for %s do not fit in DOS's command line of %d characters.\n";
 /// A web page, and a program that is neither a DOS program nor built for the web.
 inline constexpr char NOT_IN_PAGE[] =
     "SHELL ERROR : %s cannot start in a web page: it is neither a DOS program nor built for the web.\n";

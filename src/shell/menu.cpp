@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/dos_launch.h"
 #include "machine/system.h"
 #include "present/background.h"
 #include "present/text_presenter.h"
@@ -46,23 +47,26 @@ std::string Shown(const std::string& argument) {
 
 /// After a launch of name failed: ends the run with the message for why, unless the program
 /// is simply missing or cannot be run, which the caller tells in its own words.
-void EndForFailedLaunch(const ExecFailure& failure, const char* name) {
+void EndForFailedLaunch(const LaunchFailure& failure, const char* name) {
     switch (failure.outcome) {
-    case EXEC_NO_EMULATOR:
+    case LAUNCH_NO_EMULATOR:
         ShellError(DOS_NO_EMULATOR, name);
-    case EXEC_NO_DISPLAY:
+    case LAUNCH_NO_DISPLAY:
         ShellError(DOS_NO_DISPLAY, name);
-    case EXEC_WINDOWS:
+    case LAUNCH_WINDOWS:
         ShellError(WINDOWS_PROGRAM, name);
-    case EXEC_ARGUMENT:
+    case LAUNCH_ARGUMENT:
         ShellError(DOS_UNPASSABLE_ARGUMENT, Shown(failure.argument).c_str(), name);
-    case EXEC_DEVICE_NAME:
+    case LAUNCH_LINE_TOO_LONG:
+        ShellError(DOS_LINE_TOO_LONG, name, static_cast<int>(DOS_TAIL_LIMIT));
+    case LAUNCH_DEVICE_NAME:
         ShellError(DOS_DEVICE_NAME, name);
-    case EXEC_NOT_IN_PAGE:
+    case LAUNCH_NO_WAY:
         ShellError(NOT_IN_PAGE, name);
-    case EXEC_NO_PAGE_EMULATOR:
+    case LAUNCH_EMULATOR_NOT_PUBLISHED:
         ShellError(DOS_NO_PAGE_EMULATOR, name);
-    case EXEC_NOT_RUN:
+    case LAUNCH_STARTS:
+    case LAUNCH_NOT_RUN:
         break;
     }
 }
@@ -72,7 +76,7 @@ void EndForFailedLaunch(const ExecFailure& failure, const char* name) {
     argv.push_back(TEXTSHELL_LAUNCH_TOKEN);
     argv.push_back("/NODR");
     argv.push_back(nullptr);
-    ExecFailure failure;
+    LaunchFailure failure;
     // A NUL inside NAME.SHL would cut the name short and name some other program: never run it.
     if (std::memchr(shellData.data[RES_NAME], 0, shellData.size[RES_NAME]) == nullptr)
         ExecProgram(shellData.exeName, argv.data(), &failure);
@@ -82,7 +86,7 @@ void EndForFailedLaunch(const ExecFailure& failure, const char* name) {
 
 [[noreturn]] void LaunchEndScreen() {
     const char* argv[] = {shellData.argv[0], VIEWER_TEXT, VIEWER_SCREEN, nullptr};
-    ExecFailure failure;
+    LaunchFailure failure;
     ExecProgram(VIEWER_PROGRAM, argv, &failure);
     EndForFailedLaunch(failure, VIEWER_PROGRAM);
     ShellError(VIEWER_NOT_FOUND, VIEWER_PROGRAM);

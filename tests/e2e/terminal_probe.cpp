@@ -25,6 +25,7 @@
 
 #include "machine/console.h"
 #include "machine/host.h"
+#include "machine/launch_plan.h"
 #include "machine/system.h"
 
 namespace {
@@ -84,7 +85,12 @@ int main(int argc, char** argv) {
         if (key == 'q') Terminate(0);
         if (key == 'x' && program != nullptr) {
             if (asEmulator) {
-                HostExecEmulator(program, std::vector<std::string>{program, "one"});
+                // A DOS program's plan, with PROGRAM as the emulator and a display for it.
+                setenv("TEXTSHELL_DOS", program, 1);
+                setenv("SDL_VIDEODRIVER", "dummy", 1);
+                ProgramFile dos;
+                dos.head = {'M', 'Z'};
+                HostLaunch(PlanLaunch("PROBE.EXE", dos, {"one"}));
             } else {
                 const char* childArgv[] = {program, "one", nullptr};
                 ExecProgram(program, childArgv);

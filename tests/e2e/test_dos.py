@@ -122,11 +122,22 @@ class DosLaunch(unittest.TestCase):
         self.assertEqual(self.tail(), (20, b" LAST.SHL ENDSCN.SCN"))
 
     def test_126_character_rule(self):
-        # 1 + 117 characters, then the token's 8: 126 exactly; "/NODR" no longer fits.
+        # 1 + 111 characters, the token's 1 + 7 and " /NODR": 126 exactly, all of it passed.
         self.install(DOS_EXE, "LANTERN.EXE")
-        long_arg = "L" * 117
+        long_arg = "L" * (126 - (1 + len(TOKEN)) - len(" /NODR") - 1)
         self.run_dos("5", long_arg)
-        self.assertEqual(self.tail(), (126, (" %s %s" % (long_arg, TOKEN)).encode()))
+        self.assertEqual(self.tail(), (126, (" %s %s /NODR" % (long_arg, TOKEN)).encode()))
+
+    def test_a_line_past_126_characters_ends_the_launch(self):
+        # One character more: the game would miss its token or /NODR, so the shell says why
+        # before the hand-over instead.
+        self.install(DOS_EXE, "LANTERN.EXE")
+        before = self.entries()
+        term = self.shell("L" * (126 - (1 + len(TOKEN)) - len(" /NODR")))
+        term.send_keys("5")
+        self.assertEndsWith(term, "SHELL ERROR : The arguments for LANTERN.EXE do not fit in DOS's command line "
+                                  "of 126 characters.")
+        self.assertEqual(self.entries(), before)
 
     def test_game_named_like_a_command_of_the_emulator(self):
         # DOSBox's own TYPE command would take "TYPE.EXE" for itself; the program runs all the same.
@@ -150,11 +161,7 @@ class DosLaunch(unittest.TestCase):
         self.install(DOS_EXE, "LANTERN.EXE")
         cases = [(">X.TXT", ">X.TXT"), ("a<IN.TXT", "a<IN.TXT"), ("a|MORE", "a|MORE"),
                  ('">Q.TXT"', '">Q.TXT"'), ("a\nDEL *.*", "a^JDEL *.*"), ("a\rb", "a^Mb"),
-                 ("\x1b[2J", "^[[2J"), ("x\x01y", "x^Ay")]
-        # The blanks that end the command line are trimmed: a last argument (here the token
-        # no longer fits after it) cannot end in one.
-        last = "s" * 112 + " "
-        cases.append((last, last))
+                 ("\x1b[2J", "^[[2J"), ("x\x01y", "x^Ay"), ("", "")]
         for arg, shown in cases:
             with self.subTest(arg=arg):
                 before = self.entries()

@@ -34,6 +34,9 @@ async function smallSet(folder, game, pages) {
   await mkdir(path.dirname(dir), { recursive: true });
   const made = await shltool('new', dir, '--game', game);
   assert.equal(made.code, 0, made.stderr);
+  // The game and viewer that new writes are scripts for a terminal: a page needs builds of its own.
+  for (const program of [`${game}.EXE`, 'LOADSCN.EXE'])
+    for (const suffix of ['.mjs', '.wasm']) await writeFile(path.join(dir, program + suffix), 'a build for the web');
   if (pages) {
     const text = pages.map((lines) => `^CE^FGF^BG1 INSTRUCTIONS \n^BG7^FG0\n\n${lines.join('\n')}\n^EP\n`).join('');
     const source = path.join(shared.dir, `${game}.txt`);
@@ -329,6 +332,7 @@ describe('what a collection refuses or leaves out', () => {
   it('shares the emulator once when a set\'s game is a DOS program', async () => {
     const dos = await smallSet('dos', 'DOSGAME');
     await copyFile(path.join(DOS_PROGRAMS, 'TAILEXE.EXE'), path.join(dos, 'DOSGAME.EXE'));
+    for (const suffix of ['.mjs', '.wasm']) await rm(path.join(dos, `DOSGAME.EXE${suffix}`));
     const out = path.join(shared.dir, 'dos-site');
     const made = await shltool('collection', out, dos);
     assert.equal(made.code, 0, made.stderr);

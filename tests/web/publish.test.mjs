@@ -48,9 +48,9 @@ function withDosProgram(program, as) {
 
 /// Publishes set, serves the folder alone, opens the page (at query) once the shell waits;
 /// {page, requests (the paths asked for), close}.
-async function openPublished(set, { query = '', beforeLoad } = {}) {
+async function openPublished(set, { query = '', beforeLoad, flags = [] } = {}) {
   const out = `${set}-site`;
-  const published = await publish(set, out);
+  const published = await publish(set, out, ...flags);
   assert.equal(published.code, 0, published.stderr);
   const server = await serve([{ prefix: '/', folder: out }]);
   const requests = [];
@@ -159,23 +159,17 @@ async function tailOf(page) {
   return bytes.subarray(1, -1);
 }
 
-/// The arguments the terminal edition passes: each after a space, the first that does not fit
-/// in 126 characters ending the list.
+/// The command tail the terminal edition passes: every argument after a space, then the token
+/// and /NODR.
 function terminalTail(args) {
-  let tail = Buffer.alloc(0);
-  for (const arg of [...args, TOKEN, '/NODR']) {
-    const next = Buffer.concat([tail, Buffer.from(` ${arg}`, 'utf8')]);
-    if (next.length > 126) break;
-    tail = next;
-  }
-  return tail;
+  return Buffer.from([...args, TOKEN, '/NODR'].map((arg) => ` ${arg}`).join(''), 'utf8');
 }
 
 describe('a DOS game', () => {
   const cases = [
     { what: 'arguments in the address', args: ['one', 'two  words', '100%', '%PATH%', '%%', 'say "hi', "it's", 'café'] },
     { what: 'arguments from the embedding page', args: ['from', 'the page', '50%'], embedded: true },
-    { what: 'more arguments than 126 characters hold', args: ['a'.repeat(60), 'b'.repeat(40), 'c'.repeat(30)] },
+    { what: 'all 126 characters of a DOS command tail', args: ['a'.repeat(60), 'b'.repeat(57 - TOKEN.length)] },
   ];
   for (const c of cases) {
     it(`gets the terminal edition's command tail: ${c.what}`, async () => {
@@ -199,14 +193,18 @@ describe('a DOS game', () => {
     });
   }
 
-  for (const [argument, shown] of [['a>b', 'a>b'], ['x|y', 'x|y'], ['line\nend', 'line^Jend']]) {
-    it(`refuses ${JSON.stringify(argument)} with the terminal edition's message`, async () => {
-      const set = await demoSet(`refused-${argument.charCodeAt(1)}`, withDosProgram('TAILEXE.EXE', 'LANTERN.EXE'));
+  const unpassable = (shown) => `SHELL ERROR : DOSBox cannot pass the argument "${shown}" to LANTERN.EXE unchanged.`;
+  for (const [what, argument, message] of [
+    ['a>b', 'a>b', unpassable('a>b')], ['x|y', 'x|y', unpassable('x|y')], ['a line end', 'line\nend', unpassable('line^Jend')],
+    ['an empty argument', '', unpassable('')],
+    ['a line past 126 characters', 'a'.repeat(116 - TOKEN.length),
+      'SHELL ERROR : The arguments for LANTERN.EXE do not fit in DOS\'s command line of 126 characters.']]) {
+    it(`refuses ${what} with the terminal edition's message`, async () => {
+      const set = await demoSet(`refused-${what.replace(/\W/g, '')}`, withDosProgram('TAILEXE.EXE', 'LANTERN.EXE'));
       const { page, requests, close } = await openPublished(set, { query: `?args=ok&args=${encodeURIComponent(argument)}` });
       try {
         await press(page, '5');
-        assertCells(await cellsOf(page),
-          messageCells(`SHELL ERROR : DOSBox cannot pass the argument "${shown}" to LANTERN.EXE unchanged.`), 'the message');
+        assertCells(await cellsOf(page), messageCells(message), 'the message');
         assert.deepEqual(await page.evaluate(() => textshell.endings), [0]);
         assert.deepEqual(await page.evaluate(() => textshell.handOvers), []);
         assert.ok(!requests.some((p) => p.includes('emulators/')));
@@ -215,6 +213,18 @@ describe('a DOS game', () => {
       }
     });
   }
+
+  it('never starts with an argument cut short at a NUL', async () => {
+    const set = await demoSet('nul-argument', withDosProgram('TAILEXE.EXE', 'LANTERN.EXE'));
+    const { page, close } = await openPublished(set, { query: '?args=a%00b' });
+    try {
+      assert.match(await page.$eval('#ended-message', (line) => line.textContent), /NUL character \(%00\)/);
+      assert.deepEqual(await page.evaluate(() => textshell.endings), []);
+      assert.deepEqual(await page.evaluate(() => textshell.handOvers), []);
+    } finally {
+      await close();
+    }
+  });
 
   it('shows its screen in the shell\'s place, takes keys, and ends to the closing screen', async () => {
     const set = await demoSet('keys', withDosProgram('KEYCOM.EXE', 'LANTERN.EXE'));
@@ -283,7 +293,12 @@ describe('a program a page cannot start', () => {
     const set = await demoSet('linux', async (folder) => {
       for (const suffix of ['.mjs', '.wasm']) await rm(path.join(folder, `LANTERN.EXE${suffix}`));
     });
-    const { page, close } = await openPublished(set);
+    // shltool web names it before it is published, in the shell's words.
+    const refused = await publish(set, `${set}-refused`);
+    assert.equal(refused.code, 1);
+    assert.match(refused.stdout, /LANTERN\.EXE: neither a DOS program nor built for the web .*cannot start in a web page/);
+    assert.ok(!existsSync(`${set}-refused`));
+    const { page, close } = await openPublished(set, { flags: ['--ignore-problems'] });
     try {
       await press(page, '5');
       assertCells(await cellsOf(page), messageCells('SHELL ERROR : LANTERN.EXE cannot start in a web page: it is neither a DOS '

@@ -93,7 +93,7 @@ int Screens(const std::string& set, const std::vector<std::string>& steps) {
     for (const auto& typed : keys) {
         HeadlessReset();
         HeadlessSetStdoutIsConsole(true);
-        HeadlessSetStartsPrograms(true);
+        HeadlessSetLaunchHost(LaunchHost{false, true});  // the page, with the programs built for it
         HeadlessScriptKeys(typed);
         RunEnd end = RunShell({});
         std::cout << Screen(end) << "\n";

@@ -15,6 +15,7 @@
 #include "document_view.h"
 #include "machine/dos_launch.h"
 #include "machine/dos_names.h"
+#include "machine/launch_plan.h"
 #include "machine/program_kind.h"
 #include "machine/system.h"
 #include "present/background.h"
@@ -145,9 +146,11 @@ std::vector<Problem> CheckFile(int id, const FoundFile& found, std::string* load
     return {};
 }
 
-namespace {
+std::vector<std::string> ShellLaunchArgs(const std::string& program) {
+    if (program == VIEWER_PROGRAM) return {VIEWER_TEXT, VIEWER_SCREEN};
+    return {TEXTSHELL_LAUNCH_TOKEN, "/NODR"};
+}
 
-/// "the shell stops with "MESSAGE"": the shell's message, a format taking the program's name.
 std::string ShellStops(const char* format, const std::string& name) {
     char message[256];
     std::snprintf(message, sizeof message, format, name.c_str());
@@ -156,7 +159,12 @@ std::string ShellStops(const char* format, const std::string& name) {
     return "the shell stops with \"" + text + "\"";
 }
 
-}  // namespace
+bool PlanProgram(const std::string& path, const std::vector<std::string>& args, LaunchPlan& plan) {
+    ProgramFile file;
+    if (!ReadProgram(path, file)) return false;
+    plan = PlanLaunch(std::filesystem::path(path).filename().string(), file, args);
+    return true;
+}
 
 std::string DosDeviceProblem(const std::string& program) {
     return "a DOS program named like a DOS device: " + ShellStops(DOS_DEVICE_NAME, program);
@@ -184,35 +192,35 @@ bool ReadProgram(const std::string& path, ProgramFile& file) {
 
 namespace {
 
-/// Checks a program that the shell starts (the game's, or the end-screen viewer) as the shell
-/// would start it; notFound is the shell's message when it cannot.
-std::vector<Problem> CheckProgram(const FoundFile& found, const std::string& name, const char* notFound) {
+/// Checks a program that the shell starts (the game's, or the end-screen viewer) with args as
+/// the shell would start it from a terminal; notFound is the shell's message when it cannot.
+std::vector<Problem> CheckProgram(const FoundFile& found, const std::string& name, const char* notFound,
+                                  const std::vector<std::string>& args) {
     auto one = [](const std::string& message) { return std::vector<Problem>{Problem{0, 0, 0, message}}; };
     if (found.path.empty()) return one("missing: " + ShellStops(notFound, name));
-    ProgramFile file;
-    if (!ReadProgram(found.path, file)) return one("not a plain file it can read: " + ShellStops(notFound, name));
+    LaunchPlan plan;
+    if (!PlanProgram(found.path, args, plan)) return one("not a plain file it can read: " + ShellStops(notFound, name));
     const bool executable = access(found.path.c_str(), X_OK) == 0;
-    ProgramKind kind = ClassifyProgram(file, 0);
-    // What the system says of a file it does not know: nothing it may run without execute
-    // permission; with it, most likely that it knows no such format.
-    if (kind == PROGRAM_TRY_NATIVE) kind = ClassifyProgram(file, executable ? ENOEXEC : EACCES);
-    switch (kind) {
-    case PROGRAM_NATIVE:
-        if (!executable) return one("a program without execute permission: " + ShellStops(notFound, name));
-        return {};
-    case PROGRAM_WINDOWS:
-        return one("a Windows program: " + ShellStops(WINDOWS_PROGRAM, name));
-    case PROGRAM_DOS: {
-        const std::string fileName = std::filesystem::path(found.path).filename().string();
-        if (!IsDosCommandName(fileName))
-            return one("a DOS program whose name no DOS command can hold: " + ShellStops(notFound, name));
-        if (IsDosDeviceName(fileName)) return one(DosDeviceProblem(name));
-        return {};
+    const LaunchHost terminal;
+    LaunchDecision decision = DecideLaunch(plan, terminal, 0);
+    if (decision.route == ROUTE_SYSTEM) {
+        if (plan.kind == PROGRAM_NATIVE)
+            return executable ? std::vector<Problem>{} : one("a program without execute permission: " + ShellStops(notFound, name));
+        // What the system says of a file it does not know: nothing it may run without execute
+        // permission; with it, most likely that it knows no such format.
+        decision = DecideLaunch(plan, terminal, executable ? ENOEXEC : EACCES);
     }
-    case PROGRAM_TRY_NATIVE:
-    case PROGRAM_NOT_RUNNABLE:
+    if (decision.route == ROUTE_DOS) return {};
+    switch (decision.failure.outcome) {
+    case LAUNCH_WINDOWS:
+        return one("a Windows program: " + ShellStops(WINDOWS_PROGRAM, name));
+    case LAUNCH_DEVICE_NAME:
+        return one(DosDeviceProblem(name));
+    default:
         break;
     }
+    if (ClassifyProgram(plan.file, executable ? ENOEXEC : EACCES) == PROGRAM_DOS)
+        return one("a DOS program whose name no DOS command can hold: " + ShellStops(notFound, name));
     return one(std::string(executable ? "in no format that the system or DOS runs" : "neither a DOS program nor "
                                                                                       "executable") +
                ": " + ShellStops(notFound, name));
@@ -266,7 +274,7 @@ int CheckSet(const std::string& dir) {
     // The programs the shell hands over to. A faulty name is named above already.
     auto checkProgram = [&](const std::string& program, const char* notFound) {
         FoundFile found = FindLikeTheShell(dir, program);
-        report(found, program, CheckProgram(found, program, notFound));
+        report(found, program, CheckProgram(found, program, notFound, ShellLaunchArgs(program)));
     };
     if (!gameName.empty() && CheckName(gameName).empty()) checkProgram(gameName + ".EXE", GAME_NOT_FOUND);
     checkProgram(VIEWER_PROGRAM, VIEWER_NOT_FOUND);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/launch_plan.h"
 #include "machine/program_kind.h"
 #include "shltool.h"
 
@@ -77,6 +78,14 @@ int CheckSet(const std::string& dir);
 /// Reads what decides the kind of the program at path; false when it is not a plain file
 /// that can be read.
 bool ReadProgram(const std::string& path, ProgramFile& file);
+/// The shell's launch plan for the program at path with args; false as for ReadProgram.
+bool PlanProgram(const std::string& path, const std::vector<std::string>& args, LaunchPlan& plan);
+/// The arguments the shell gives the program it starts under the name program when it was
+/// itself given none: the end-screen viewer its two files, the game its token and /NODR.
+std::vector<std::string> ShellLaunchArgs(const std::string& program);
+/// "the shell stops with" the message format (a launch message of shell/launch_messages.h)
+/// for the program name, quoted, without its line end.
+std::string ShellStops(const char* format, const std::string& name);
 
 /// One line of check's report: FILE:page P:line L: message, or FILE: message.
 std::string ProblemLine(const std::string& file, const Problem& p);

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "machine/file_links.h"
+#include "machine/terminal/file_links.h"
 
 namespace {
 

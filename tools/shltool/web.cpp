@@ -19,6 +19,7 @@
 
 #include "check.h"
 #include "document_text.h"
+#include "machine/launch_plan.h"
 #include "machine/program_kind.h"
 #include "publish_dir.h"
 #include "shell/launch_messages.h"
@@ -119,21 +120,16 @@ std::vector<std::string> FileNames(const fs::path& folder, std::string& error) {
     return names;
 }
 
-/// True when the program the shell starts under name in set is a DOS program as the page
-/// starts it: not one built for the web beside it, and a DOS program once a page's refusal
-/// (ENOEXEC) has made a file of no known format a .COM image.
-bool RunsInTheEmulator(const fs::path& set, const std::string& name) {
+/// How the page starts the program the shell starts under name in set; ROUTE_NONE with
+/// LAUNCH_NOT_RUN when the shell finds none it could start (check names those).
+LaunchDecision InThePage(const fs::path& set, const std::string& name) {
     FoundFile found = FindLikeTheShell(set.string(), name);
-    if (found.path.empty()) return false;
-    const std::string file = fs::path(found.path).filename().string();
+    LaunchPlan plan;
+    if (found.path.empty() || !PlanProgram(found.path, ShellLaunchArgs(name), plan)) return {};
     std::error_code error;
-    if (fs::is_regular_file(set / (file + ".mjs"), error) && fs::is_regular_file(set / (file + ".wasm"), error))
-        return false;
-    ProgramFile program;
-    if (!ReadProgram(found.path, program)) return false;
-    ProgramKind kind = ClassifyProgram(program, 0);
-    if (kind == PROGRAM_TRY_NATIVE) kind = ClassifyProgram(program, ENOEXEC);
-    return kind == PROGRAM_DOS;
+    const bool ownBuild = fs::is_regular_file(set / (plan.path + ".mjs"), error) &&
+                          fs::is_regular_file(set / (plan.path + ".wasm"), error);
+    return DecideLaunch(plan, LaunchHost{false, ownBuild}, 0);
 }
 
 /// The game's name as NAME.SHL holds it, or "" when the shell would make no program name of it.
@@ -142,6 +138,12 @@ std::string GameName(const fs::path& set) {
     std::string name, error;
     if (found.path.empty() || !LoadResourceFile(found.path, name, error) || !CheckName(name).empty()) return {};
     return name;
+}
+
+/// The game's program name as the shell makes it from NAME.SHL, or "" when it makes none.
+std::string GameProgram(const fs::path& set) {
+    const std::string name = GameName(set);
+    return name.empty() ? name : name + ".EXE";
 }
 
 /// Publishes a file of the web edition as relative.
@@ -375,14 +377,24 @@ int CommandWeb(const std::vector<std::string>& given) {
 }
 
 int CheckForWeb(const fs::path& set) {
-    return CheckSet(set.string());
+    int checked = CheckSet(set.string());
+    if (checked == EXIT_USAGE) return checked;
+    // What check cannot see from a terminal: a program that only a terminal's system starts.
+    for (const std::string& program : {GameProgram(set), std::string(VIEWER_PROGRAM)}) {
+        if (program.empty() || InThePage(set, program).failure.outcome != LAUNCH_NO_WAY) continue;
+        std::cout << ProblemLine(FindLikeTheShell(set.string(), program).path,
+                                 Problem{0, 0, 0, "neither a DOS program nor built for the web (" + program + ".mjs and " +
+                                                      program + ".wasm beside it): " + ShellStops(NOT_IN_PAGE, program)})
+                  << "\n";
+        checked = EXIT_BAD_INPUT;
+    }
+    return checked;
 }
 
 std::vector<std::string> EmulatedPrograms(const fs::path& set) {
-    const std::string gameName = GameName(set);
     std::vector<std::string> dosPrograms;
-    for (const std::string& program : {gameName.empty() ? gameName : gameName + ".EXE", std::string(VIEWER_PROGRAM)})
-        if (!program.empty() && RunsInTheEmulator(set, program)) dosPrograms.push_back(program);
+    for (const std::string& program : {GameProgram(set), std::string(VIEWER_PROGRAM)})
+        if (!program.empty() && InThePage(set, program).route == ROUTE_DOS) dosPrograms.push_back(program);
     return dosPrograms;
 }
 

@@ -29,9 +29,9 @@ struct Headless {
     int troubleAfter = 0;  ///< bytes taken before a failure or stall
     int taken = 0;         ///< bytes taken since the trouble was set
     std::vector<HeadlessExec> execs;
-    int execError = 0;
-    bool startsPrograms = false;  ///< the host starts programs itself, as the web page does
-    bool hostEmulator = false;    ///< ... and has a DOS emulator of its own
+    LaunchHost launchHost;  ///< a terminal unless set
+    int systemError = 0;
+    LaunchOutcome runner = LAUNCH_STARTS;
     bool recordFrames = false;
     std::vector<std::string> frames;
     std::vector<PcScreen> frameScreens;
@@ -95,10 +95,10 @@ void HeadlessSetPrinterTrouble(HeadlessPrinterTrouble trouble, int bytes) {
 const std::string& HeadlessPrinterBytes() { return H().printer; }
 const std::vector<std::string>& HeadlessPrinterJobs() { return H().jobs; }
 const std::vector<HeadlessExec>& HeadlessExecCalls() { return H().execs; }
-void HeadlessSetExecError(int error) { H().execError = error; }
-void HeadlessSetStartsPrograms(bool on, bool emulator) {
-    H().startsPrograms = on;
-    H().hostEmulator = on && emulator;
+void HeadlessSetLaunchHost(LaunchHost host, int systemError, LaunchOutcome runner) {
+    H().launchHost = host;
+    H().systemError = systemError;
+    H().runner = runner;
 }
 int HeadlessPresents() { return H().presents; }
 void HeadlessRecordFrames(bool on) { H().recordFrames = on; }
@@ -220,24 +220,16 @@ int32_t HostFileRead(int handle, void* buffer, uint32_t count, int* error) {
 uint32_t HostFileLength(int handle) { return MemoryFileLength(handle); }
 void HostFileClose(int handle) { MemoryFileClose(handle); }
 
-int HostExec(const std::string& path, const std::vector<std::string>& argv) {
-    H().execs.push_back(HeadlessExec{path, argv, false, {}});
-    if (H().execError != 0) return H().execError;
-    throw HeadlessExec{path, argv, false, {}};
-}
-
-bool HostStartsPrograms() { return H().startsPrograms; }
-
-int HostExecDos(const std::string& path, const std::vector<std::string>& argv, const std::string& command) {
-    HeadlessExec exec{path, argv, false, command};
+LaunchFailure HostLaunch(const LaunchPlan& plan) {
+    LaunchDecision decision = DecideLaunch(plan, H().launchHost, 0);
+    if (decision.route == ROUTE_SYSTEM && H().systemError != 0)
+        decision = DecideLaunch(plan, H().launchHost, H().systemError);
+    if (decision.route == ROUTE_DOS && H().runner != LAUNCH_STARTS) decision = {ROUTE_NONE, {H().runner, {}}};
+    HeadlessExec exec{plan};
+    exec.route = decision.route;
     H().execs.push_back(exec);
-    if (!H().hostEmulator) return ENOENT;
+    if (decision.route == ROUTE_NONE) return decision.failure;
     throw exec;
-}
-
-int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) {
-    H().execs.push_back(HeadlessExec{path, argv, true, {}});
-    throw HeadlessExec{path, argv, true, {}};
 }
 
 [[noreturn]] void HostTerminate(int code) { throw HeadlessExit{code}; }

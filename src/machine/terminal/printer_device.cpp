@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "machine/file_links.h"
+#include "machine/terminal/file_links.h"
 #include "machine/printer.h"
 #include "machine/terminal/printer_port.h"
 

@@ -11,6 +11,7 @@
 #include "machine/host.h"
 #include "machine/pc.h"
 #include "machine/terminal/display.h"
+#include "machine/terminal/dos_runner.h"
 #include "machine/terminal/keyboard.h"
 #include "machine/terminal/session.h"
 #include "machine/terminal/tty.h"
@@ -150,19 +151,8 @@ int ExecFromTerminal(const std::string& path, const std::vector<std::string>& ar
 
 }  // namespace
 
-int HostExec(const std::string& path, const std::vector<std::string>& argv) {
-    return ExecFromTerminal(path, argv, true);
-}
-
-// The system starts programs here: never asked to start a DOS program itself.
-bool HostStartsPrograms() { return false; }
-
-int HostExecDos(const std::string& path, const std::vector<std::string>& argv, const std::string& command) {
-    return ENOEXEC;
-}
-
-int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) {
-    return ExecFromTerminal(path, argv, false);
+LaunchFailure HostLaunch(const LaunchPlan& plan) {
+    return LaunchFromTerminal(plan, TerminalLaunchEnvNow(), ExecFromTerminal);
 }
 
 void HostTerminate(int code) {

@@ -92,25 +92,20 @@ bool HostPrinterJobEnd() {
 }
 
 // The page starts programs itself: those built for the web by their names, DOS programs in its
-// emulator. Either way the program's run ends here, as at execv.
-bool HostStartsPrograms() { return true; }
-
-int HostExec(const std::string& path, const std::vector<std::string>& argv) {
+// emulator, which it loads only when one is to run. Either way the program's run ends here, as
+// at execv.
+LaunchFailure HostLaunch(const LaunchPlan& plan) {
     HostPresent();
-    if (!PageLoadProgram(path)) return ENOEXEC;
-    PageHandOver(path, argv, "");
+    const LaunchDecision decision = DecideLaunch(plan, LaunchHost{false, PageLoadProgram(plan.path)}, 0);
+    if (decision.route == ROUTE_OWN_BUILD) {
+        PageHandOver(plan.path, plan.argv, "");
+        PageStop();
+    }
+    if (decision.route != ROUTE_DOS) return decision.failure;
+    if (!PageLoadEmulator()) return {LAUNCH_EMULATOR_NOT_PUBLISHED, {}};
+    PageHandOver(plan.path, plan.argv, plan.dosCommand);
     PageStop();
 }
-
-int HostExecDos(const std::string& path, const std::vector<std::string>& argv, const std::string& command) {
-    HostPresent();
-    if (!PageLoadEmulator()) return ENOENT;
-    PageHandOver(path, argv, command);
-    PageStop();
-}
-
-// The system's DOS emulator is never looked for in a page (HostStartsPrograms).
-int HostExecEmulator(const std::string& path, const std::vector<std::string>& argv) { return ENOEXEC; }
 
 void HostTerminate(int code) {
     HostPresent();

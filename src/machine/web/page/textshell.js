@@ -212,7 +212,14 @@ function shellArguments() {
 /// Starts the shell afresh on the current set, as a new process.
 async function start() {
   set.forgetMisses?.();
-  await startRun({ factory: createTextshell, wasm: await compiled, name: PROGRAM_NAME, args: shellArguments() });
+  const args = shellArguments();
+  // A program's argument ends at its first NUL: one that holds a NUL is refused, never cut short.
+  if (args.some((arg) => arg.includes('\0'))) {
+    showClosing('An argument of the page holds a NUL character (%00), which no program can be given: remove it from the address.');
+    textshell.state = 'ended';
+    return;
+  }
+  await startRun({ factory: createTextshell, wasm: await compiled, name: PROGRAM_NAME, args });
 }
 
 /// Starts a program built for the web that the last run handed over to, with its argv.

@@ -1,5 +1,5 @@
 // Following symbolic links by hand, to the end of a chain whose last file may not exist yet.
-#include "machine/file_links.h"
+#include "machine/terminal/file_links.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
