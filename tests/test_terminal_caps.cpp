@@ -60,6 +60,7 @@ struct EntryCase {
     const char* keypadOn;   ///< smkx
     const char* keypadOff;  ///< rmkx
     bool stKeys;            ///< the keypad is a cursor pad (ka1 = khome, ...)
+    bool digitPadKeys = false;  ///< the entry is rxvt's or mlterm's, by its name
 };
 constexpr char XTERM_ON[] = "\x1b[?1h\x1b=";
 constexpr char XTERM_OFF[] = "\x1b[?1l\x1b>";
@@ -71,7 +72,12 @@ const EntryCase ENTRIES[] = {
     {"vte-256color", 256, true, XTERM_ON, XTERM_OFF, false},
     {"konsole", 8, true, XTERM_ON, XTERM_OFF, false},
     {"linux", 8, true, "", "", false},  // no keypad modes: its keys need none
-    {"rxvt", 8, true, "\x1b=", "\x1b>", false},
+    {"rxvt", 8, true, "\x1b=", "\x1b>", false, true},  // its own name: rxvt-color
+    {"rxvt-unicode", 88, true, "\x1b=", "\x1b>", false, true},
+    {"rxvt-unicode-256color", 256, true, "\x1b=", "\x1b>", false, true},
+    {"mlterm", 8, true, XTERM_ON, XTERM_OFF, false, true},
+    {"mlterm-256color", 256, true, XTERM_ON, XTERM_OFF, false, true},
+    {"screen.mlterm", 8, true, XTERM_ON, XTERM_OFF, false, false},  // screen in mlterm: screen's keys
     {"putty", 8, true, XTERM_ON, XTERM_OFF, false},
     {"screen", 8, false, XTERM_ON, XTERM_OFF, false},
     {"screen-256color", 256, false, XTERM_ON, XTERM_OFF, false},
@@ -133,12 +139,14 @@ TEST(TerminalKeys, KeypadModesAndKeyFormsFromTheEntry) {
         EXPECT_EQ(modes.set, c.keypadOn + altOn) << c.term;
         EXPECT_EQ(modes.undo, altOff + c.keypadOff) << c.term;
         EXPECT_EQ(modes.stKeys, c.stKeys) << c.term;
+        EXPECT_EQ(modes.digitPadKeys, c.digitPadKeys) << c.term;
     }
     // A type without an entry: the modes most terminals share.
     const KeyModes unknown = ChooseKeyModes(TerminfoRead("no-such-terminal-type"));
     EXPECT_EQ(unknown.set, XTERM_ON + altOn);
     EXPECT_EQ(unknown.undo, altOff + XTERM_OFF);
     EXPECT_FALSE(unknown.stKeys);
+    EXPECT_FALSE(unknown.digitPadKeys);
 }
 
 TEST(TerminalKeys, EntriesOfOurOwn) {

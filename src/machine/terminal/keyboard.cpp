@@ -129,6 +129,7 @@ void Deliver() {
 void KeyboardTakeModes(const KeyModes& modes) {
     TtyAddMode(modes.set.c_str(), modes.undo.c_str());
     keyboard.decoder.stKeys = modes.stKeys;
+    keyboard.decoder.digitPadKeys = modes.digitPadKeys;
 }
 
 void KeyboardTake(const StartupReplies& replies) {
