@@ -669,6 +669,27 @@ TEST(KeyDecodeSettings, EscWaitFromEscdelay) {
     for (const Case& c : cases) EXPECT_EQ(KeyEscWaitMs(c.value), c.ms) << (c.value ? c.value : "(unset)");
 }
 
+TEST(KeyDecodeKeys, EscAmongTheKeys) {
+    // Only the Esc key counts: not a scan code 27 after a 0, not Alt+Esc (which gives nothing).
+    struct Case {
+        const char* what;
+        Keys keys;
+        bool esc;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"Esc alone", {27}, true},
+        {"Esc after keys", K("12") + X(72) + Keys{27}, true},
+        {"a scan code 27", {0, 27}, false},
+        {"a scan code 27 then a key", Keys{0, 27} + K("a"), false},
+        {"a scan code 27 then Esc", Keys{0, 27, 27}, true},
+        {"keys without Esc", K("q\r") + X(1), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeysHoldEsc(c.keys), c.esc) << c.what;
+    EXPECT_TRUE(KeysHoldEsc(Decode("\x1b", true)));
+    EXPECT_FALSE(KeysHoldEsc(Decode("\x1b\x1b", true))) << "Alt+Esc";
+}
+
 TEST(KeyDecodeSettings, LinuxConsoleFromTerm) {
     EXPECT_TRUE(KeyTermIsLinuxConsole("linux"));
     EXPECT_TRUE(KeyTermIsLinuxConsole("linux-16color"));

@@ -600,6 +600,17 @@ int KeyEscWaitMs(const char* escdelay) {
     return ms;
 }
 
+bool KeysHoldEsc(const std::vector<uint8_t>& keys) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == 0) {
+            ++i;  // the scan code
+        } else if (keys[i] == KEY_ESC) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool KeyTermIsLinuxConsole(const char* term) {
     return term != nullptr && std::strncmp(term, "linux", 5) == 0;
 }

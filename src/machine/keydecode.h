@@ -83,6 +83,10 @@ void KeyDecodeTimeout(KeyDecoder& decoder, std::vector<uint8_t>& keys);
 /// it is one (at most KEY_ESC_TIMEOUT_MAX_MS), else KEY_ESC_TIMEOUT_MS.
 int KeyEscWaitMs(const char* escdelay);
 
+/// True when the PC key bytes (as KeyDecodeByte appends them) hold the Esc key: a 27 of its
+/// own, not a scan code after a 0.
+bool KeysHoldEsc(const std::vector<uint8_t>& keys);
+
 /// True when TERM names the Linux console, whose keypad and shifted function keys send forms
 /// of their own.
 bool KeyTermIsLinuxConsole(const char* term);
