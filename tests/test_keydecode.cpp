@@ -535,16 +535,27 @@ Keys DecodeWithSetting(const char* bytes, bool KeyDecoder::*setting, bool on) {
     return keys;
 }
 
+// Bytes whose keys depend on one of the caller's settings: the keys with it off and on.
+struct SettingCase {
+    const char* bytes;
+    Keys off;
+    Keys on;
+};
+
+void ExpectKeysBySetting(const std::vector<SettingCase>& cases, bool KeyDecoder::*setting, const char* name) {
+    for (const SettingCase& c : cases) {
+        for (bool on : {false, true}) {
+            EXPECT_EQ(DecodeWithSetting(c.bytes, setting, on), on ? c.on : c.off)
+                << testing::PrintToString(std::string(c.bytes)) << (on ? " with " : " without ") << name;
+        }
+    }
+}
+
 TEST(KeyDecodeTerminals, LinuxConsoleFormsOnlyFromTheLinuxConsole) {
     // Elsewhere "SS3 S" and "SS3 Q" are F4 and F2, "CSI 23~" is F11 (no PC key), and "ESC Tab"
     // is Alt+Tab (no PC code); from the console they are keypad -, keypad / , Shift+F1 and
     // Shift+Tab (kcbt), and its Num Lock key sends "SS3 P".
-    struct Case {
-        const char* bytes;
-        Keys elsewhere;
-        Keys console;
-    };
-    const Case cases[] = {
+    ExpectKeysBySetting({
         {"\x1bOS", X(62), K("-")},
         {"\x1bOQ", X(60), K("/")},
         {"\x1bOl", K(","), K("+")},
@@ -552,25 +563,14 @@ TEST(KeyDecodeTerminals, LinuxConsoleFormsOnlyFromTheLinuxConsole) {
         {"\x1b[24~", {}, X(85)},
         {"\x1b\t", {}, X(15)},
         {"\x1bOP", X(59), {}},
-    };
-    for (const Case& c : cases) {
-        for (bool console : {false, true}) {
-            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::linuxConsole, console), console ? c.console : c.elsewhere)
-                << c.bytes + 1 << (console ? " console" : "");
-        }
-    }
+    }, &KeyDecoder::linuxConsole, "linuxConsole");
 }
 
 TEST(KeyDecodeTerminals, StFormsOnlyFromSt) {
     // Elsewhere "SS3 x", "SS3 r", "SS3 t", "SS3 v" and "SS3 u" are the keypad's 8, 2, 4, 6
     // and 5 in application mode, "CSI P" is F1, and st's editing forms are no keys; from st
     // the first are its keypad's arrows and centre, the others its editing keys.
-    struct Case {
-        const char* bytes;
-        Keys elsewhere;
-        Keys st;
-    };
-    const Case cases[] = {
+    ExpectKeysBySetting({
         {"\x1bOx", K("8"), X(72)},  {"\x1bOr", K("2"), X(80)},  {"\x1bOt", K("4"), X(75)},
         {"\x1bOv", K("6"), X(77)},  {"\x1bOu", K("5"), {}},     {"\x1bOp", K("0"), K("0")},
         {"\x1bOw", K("7"), K("7")}, {"\x1b\x1bOx", {}, X(152)},  // Alt: no PC code, or Alt+Up
@@ -578,25 +578,14 @@ TEST(KeyDecodeTerminals, StFormsOnlyFromSt) {
         {"\x1b[2K", {}, X(83)},     {"\x1b[K", {}, X(79)},       {"\x1b[J", {}, X(117)},
         {"\x1b[2J", {}, X(71)},     {"\x1b[1;5P", X(94), X(94)}, {"\x1b[?4h", {}, {}},
         {"\x1b[4;2h", {}, {}},
-    };
-    for (const Case& c : cases) {
-        for (bool st : {false, true}) {
-            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::stKeys, st), st ? c.st : c.elsewhere)
-                << c.bytes + 1 << (st ? " st" : "");
-        }
-    }
+    }, &KeyDecoder::stKeys, "stKeys");
 }
 
 TEST(KeyDecodeTerminals, DigitPadFormsOnlyFromRxvtAndMlterm) {
     // Elsewhere "SS3 p" to "SS3 y" and "SS3 n" are the keypad's digits and point in
     // application mode; from rxvt-unicode and mlterm they are the keys printed beside them.
     // The keypad's Enter and operators are the same in all.
-    struct Case {
-        const char* bytes;
-        Keys elsewhere;
-        Keys digitPad;
-    };
-    const Case cases[] = {
+    ExpectKeysBySetting({
         {"\x1bOw", K("7"), X(71)},  {"\x1bOx", K("8"), X(72)},   {"\x1bOy", K("9"), X(73)},
         {"\x1bOt", K("4"), X(75)},  {"\x1bOu", K("5"), {}},      {"\x1bOv", K("6"), X(77)},
         {"\x1bOq", K("1"), X(79)},  {"\x1bOr", K("2"), X(80)},   {"\x1bOs", K("3"), X(81)},
@@ -604,37 +593,20 @@ TEST(KeyDecodeTerminals, DigitPadFormsOnlyFromRxvtAndMlterm) {
         {"\x1bOk", K("+"), K("+")}, {"\x1bOo", K("/"), K("/")},  {"\x1bOA", X(72), X(72)},
         {"\x1b\x1bOx", {}, X(152)},  // Alt: no PC code for a digit, Alt+Up for the arrow
         {"\x1bO5x", {}, X(141)},     // Ctrl, in the old form of the modifier
-    };
-    for (const Case& c : cases) {
-        for (bool pad : {false, true}) {
-            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::digitPadKeys, pad), pad ? c.digitPad : c.elsewhere)
-                << c.bytes + 1 << (pad ? " rxvt/mlterm" : "");
-        }
-    }
+    }, &KeyDecoder::digitPadKeys, "digitPadKeys");
 }
 
 TEST(KeyDecodeTerminals, LatinOneAltOnlyWhereAltMayComeThatWay) {
     // Where Alt may arrive with the eighth bit set, U+00A0..U+00FF alone is Alt with the key
     // 0x80 lower; where the caller knows Alt always comes as Esc (the web page), it is the
     // character typed, the PC's byte where the PC has it.
-    struct Case {
-        const char* bytes;
-        Keys altUnknown;
-        Keys altKnown;
-    };
-    const Case cases[] = {
+    ExpectKeysBySetting({
         {"\xc3\xae", X(49), {0x8C}},  // î: Alt+N, or the PC's î
         {"\xc3\xa9", X(23), {0x82}},  // é: Alt+I, or the PC's é
         {"\xc2\xb1", X(120), {0xF1}}, // ±: Alt+1, or the PC's ±
         {"\xc2\xae", {}, {}},         // ®: no PC Alt code, and no PC character
         {"\xce\xb1", {0xE0}, {0xE0}}, // α is outside the range: always the PC's α
-    };
-    for (const Case& c : cases) {
-        for (bool known : {false, true}) {
-            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::altKnown, known), known ? c.altKnown : c.altUnknown)
-                << c.bytes << (known ? " Alt known" : "");
-        }
-    }
+    }, &KeyDecoder::altKnown, "altKnown");
 }
 
 TEST(KeyDecodeTerminals, AResetKeepsTheSettings) {
