@@ -61,11 +61,11 @@ void KeyDecodeReset(KeyDecoder& decoder);
 /// is its centre key, which has no PC code; outside that mode its Ins and Del send "CSI 4h"
 /// and "CSI P" (Ctrl+Ins "CSI L", Shift+Del "CSI 2K", Shift+End "CSI K", Ctrl+End "CSI J",
 /// Shift+Home "CSI 2J").
-/// With digitPadKeys, the forms of rxvt-unicode and mlterm count: in application keypad mode
-/// their keypad with Num Lock off sends "SS3 p" to "SS3 y" and "SS3 n", the forms xterm gives
-/// the digits and the point, for its cursor and editing keys (SS3 w Home, x Up, y PgUp,
-/// t Left, u the centre key, which has no PC code, v Right, q End, r Down, s PgDn, p Ins,
-/// n Del); with Num Lock on their digits come as digits.
+/// With digitPadKeys, the forms of rxvt-unicode and mlterm count: in application keypad mode,
+/// Num Lock off, their keypad's cursor and editing keys send "SS3 p" to "SS3 y" and "SS3 n",
+/// the forms xterm gives the digits and the point (SS3 w Home, x Up, y PgUp, t Left, u the
+/// centre key, which has no PC code, v Right, q End, r Down, s PgDn, p Ins, n Del); with Num
+/// Lock on their digits come as digits.
 void KeyDecodeByte(KeyDecoder& decoder, uint8_t byte, std::vector<uint8_t>& keys);
 
 /// Takes count bytes in order; the same as calling KeyDecodeByte for each.

@@ -304,7 +304,6 @@ class Mlterm(KeypadTest):
                 env.pop("COLORTERM", None)
                 mlterm = self.start([need("mlterm"), "--geometry", "80x25"] + options + ["-e", PROBE, "--log", log],
                                     env=env)
-                window = []
 
                 def shows_the_probe():
                     # A key shown is a screen drawn: the colours are chosen by then.
@@ -313,9 +312,16 @@ class Mlterm(KeypadTest):
                     return os.path.exists(log)
                 wait_until(shows_the_probe, what="the probe")
                 window = self.display.xdotool("search", "--onlyvisible", "--pid", str(mlterm.pid)).split()
-                grey = self.pixel(window[0], 0.5, 0.5)
-                for channel in grey:
-                    self.assertLessEqual(abs(channel - 0xAA), most, "light grey shows as #%02x%02x%02x" % grey)
+                seen = []
+
+                def grey():
+                    # mlterm paints a little after it reads: the colour may take a moment.
+                    seen[:] = [self.pixel(window[0], 0.5, 0.5)]
+                    return all(abs(channel - 0xAA) <= most for channel in seen[0])
+                try:
+                    wait_until(grey, what="light grey")
+                except AssertionError:
+                    self.fail("light grey shows as #%02x%02x%02x" % seen[0])
                 self.display.xdotool("key", "q")
                 mlterm.wait(DEFAULT_TIMEOUT)
 

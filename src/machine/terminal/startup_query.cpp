@@ -17,9 +17,9 @@ constexpr int PROBE_RGB[3] = {1, 2, 3};
 constexpr char ASK_SGR[] = "\x1bP$qm\x1b\\";  // DECRQSS: report the current SGR
 constexpr char ASK_NAME[] = "\x1bP+q544e\x1b\\";  // XTGETTCAP: the terminal's name (TN, in hex)
 constexpr char NAME_CAPABILITY[] = "TN";
-// Terminals that draw 24-bit colour yet read it back as a palette entry (a colour near one of
-// its own) or not at all (any other), known by the name they give: the name or one of its
-// variants ("mlterm-256color").
+// Terminals that draw 24-bit colour yet read such a colour back as a palette entry (one near
+// an entry of theirs) or not at all (any other), known by the name they give: the name or
+// one of its variants ("mlterm-256color").
 constexpr const char* RGB_BY_NAME[] = {"mlterm"};
 constexpr char ASK_ATTRIBUTES[] = "\x1b[c";   // primary device attributes
 constexpr char RESET_COLOURS[] = "\x1b[0m";
