@@ -106,6 +106,13 @@ class X11Test(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.display = Display()
         self.addCleanup(self.display.close)
+        # A home of the test's own: the terminals start at their defaults, whatever the user
+        # has set, and what they write (kitty's and qterminal's settings, mlterm's) stays here.
+        home = os.path.join(self.dir, "home")
+        os.mkdir(home)
+        self.display.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                                XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                                XDG_DATA_HOME=os.path.join(home, ".local", "share"))
 
     def start(self, argv, **kwargs):
         """Starts a terminal; what it says on standard error is kept in self.dir/NAME.err."""
