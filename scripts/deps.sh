@@ -14,7 +14,8 @@ fi
 if [ "$mode" = test ]; then
   want+=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev tmux python3 cups cups-client valgrind
          dosbox nasm dpkg-dev file lintian chromium ansilove
-         screen xvfb xdotool xterm stterm python3-gi gir1.2-vte-2.91)
+         screen xvfb xdotool xterm stterm python3-gi gir1.2-vte-2.91
+         rxvt-unicode mlterm kitty qterminal ncurses-term)
 fi
 missing=()
 for p in "${want[@]}"; do

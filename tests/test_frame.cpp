@@ -656,11 +656,13 @@ TEST(RenderSmall, TheNoticeNamesTheSizeAndTheSizeAccepted) {
     struct Case {
         int cols, rows;
         const char* first;
+        const char* third;  ///< where there is a third row
     } cases[] = {
-        {60, 20, "The terminal is too small: 60x20."},
-        {79, 24, "The terminal is too small: 79x24."},
-        {80, 23, "The terminal is too small: 80x23."},
-        {40, 2, "The terminal is too small: 40x2."},
+        {60, 20, "The terminal is too small: 60x20.", "Press Esc to quit."},
+        {79, 24, "The terminal is too small: 79x24.", "Press Esc to quit."},
+        {80, 23, "The terminal is too small: 80x23.", "Press Esc to quit."},
+        {40, 3, "The terminal is too small: 40x3.", "Press Esc to quit."},
+        {40, 2, "The terminal is too small: 40x2.", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
@@ -671,7 +673,8 @@ TEST(RenderSmall, TheNoticeNamesTheSizeAndTheSizeAccepted) {
         term.Feed(out);
         EXPECT_EQ(RowText(term, 1), c.first);
         EXPECT_EQ(RowText(term, 2), "Please make it at least 80x24.");
-        for (int y = 3; y <= c.rows; ++y) EXPECT_EQ(RowText(term, y), "") << "row " << y;
+        if (c.third != nullptr) EXPECT_EQ(RowText(term, 3), c.third);
+        for (int y = c.third != nullptr ? 4 : 3; y <= c.rows; ++y) EXPECT_EQ(RowText(term, y), "") << "row " << y;
         EXPECT_EQ(term.At(c.cols, 1), TermCell{});
         EXPECT_EQ(term.At(c.cols, c.rows), TermCell{});
         EXPECT_FALSE(term.cursorVisible);

@@ -210,6 +210,7 @@ struct TerminalKeys {
     bool linuxConsole;  ///< KeyDecoder::linuxConsole, as TERM sets it
     bool stKeys;        ///< KeyDecoder::stKeys, as st's terminfo entry sets it
     std::vector<TerminalKey> keys;
+    bool digitPadKeys = false;  ///< KeyDecoder::digitPadKeys, as the entries of rxvt and mlterm set it
 };
 
 // What the PC's keyboard gives for each key.
@@ -229,7 +230,7 @@ Keys PcKey(const std::string& key) {
         {"KP-Minus", K("-")}, {"KP-Plus", K("+")},  {"KP-Star", K("*")},  {"KP-Slash", K("/")},
         {"Backspace", {8}},   {"1", K("1")},        {"z", K("z")},        {"KP-2", K("2")},
         {"KP-8", K("8")},     {"KP-Dot", K(".")},   {"S-Home", X(71)},    {"S-End", X(79)},
-        {"S-Del", X(83)},     {"none", {}},
+        {"S-Del", X(83)},     {"none", {}},         {"KP-7", K("7")},
     };
     for (const auto& [name, keys] : PC) {
         if (name == key) return keys;
@@ -295,6 +296,29 @@ std::vector<TerminalKey> Join(std::initializer_list<std::vector<TerminalKey>> pa
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
+
+// The keypad of rxvt-unicode and mlterm alike in application keypad mode: with Num Lock off
+// its cursor and editing keys in the forms xterm gives the digits and the point, with Num
+// Lock on the digits as digits.
+const std::vector<TerminalKey> RXVT_MLTERM_KEYPAD = {
+    {"Home", "\x1bOw"},  // KP_Home
+    {"Up", "\x1bOx"},    // KP_Up
+    {"PgUp", "\x1bOy"},  // KP_Prior
+    {"Left", "\x1bOt"},  // KP_Left
+    {"none", "\x1bOu"},  // KP_Begin, the centre key
+    {"Right", "\x1bOv"}, // KP_Right
+    {"End", "\x1bOq"},   // KP_End
+    {"Down", "\x1bOr"},  // KP_Down
+    {"PgDn", "\x1bOs"},  // KP_Next
+    {"Ins", "\x1bOp"},   // KP_Insert
+    {"Del", "\x1bOn"},   // KP_Delete
+    {"KP-7", "7"},       // Num Lock on
+    {"KP-8", "8"},
+    {"KP-5", "5"},
+    {"KP-2", "2"},
+    {"KP-0", "0"},
+    {"KP-Dot", "."},
+};
 
 const TerminalKeys TERMINALS[] = {
     {"xterm", false, false,
@@ -385,6 +409,65 @@ const TerminalKeys TERMINALS[] = {
             {"C-Del", "\x1b[3;5~"},     // kDC5
             {"M-Del", "\x1b[3;3~"}}})}, // kDC3
     {"kitty", false, false, Join({XTERM_LIKE_COMMON, XTERM_STYLE_EXTRA})},
+    // rxvt-unicode 9.30 (TERM rxvt-unicode-256color) with its entry's smkx (keypad in
+    // application mode, cursor keys not), as measured under X with xdotool; the keys outside
+    // the keypad as its entry lists them.
+    {"rxvt-unicode", false, false,
+     Join({{{"Up", "\x1b[A"},              // kcuu1
+            {"Down", "\x1b[B"},            // kcud1
+            {"Left", "\x1b[D"},            // kcub1
+            {"Right", "\x1b[C"},           // kcuf1
+            {"Home", "\x1b[7~"},           // khome
+            {"End", "\x1b[8~"},            // kend
+            {"PgUp", "\x1b[5~"},           // kpp
+            {"PgDn", "\x1b[6~"},           // knp
+            {"Ins", "\x1b[2~"},            // kich1
+            {"Del", "\x1b[3~"},            // kdch1
+            {"F1", "\x1b[11~"},            // kf1
+            {"F5", "\x1b[15~"},            // kf5
+            {"F10", "\x1b[21~"},           // kf10
+            {"S-F5", "\x1b[28~"},          // kf15
+            {"Backspace", "\x7f"},         // kbs
+            {"Enter", "\r"},
+            {"M-a", "\x1b" "a"},
+            {"M-1", "\x1b" "1"},
+            {"KP-Enter", "\x1bOM"},        // kent, Num Lock off or on
+            {"KP-Plus", "\x1bOk"},
+            {"KP-Minus", "\x1bOm"},
+            {"KP-Star", "\x1bOj"},
+            {"KP-Slash", "\x1bOo"}},
+           RXVT_MLTERM_KEYPAD}),
+     true},
+    // mlterm 3.9 (TERM mlterm) with its entry's smkx (cursor keys and keypad in application
+    // mode), measured the same way.
+    {"mlterm", false, false,
+     Join({{{"Up", "\x1bOA"},              // kcuu1
+            {"Left", "\x1bOD"},            // kcub1
+            {"Home", "\x1bOH"},            // khome
+            {"End", "\x1bOF"},             // kend
+            {"PgUp", "\x1b[5~"},           // kpp
+            {"Ins", "\x1b[2~"},            // kich1
+            {"Del", "\x1b[3~"},            // kdch1
+            {"F1", "\x1bOP"},              // kf1
+            {"F5", "\x1b[15~"},            // kf5
+            {"S-F5", "\x1b[15;2~"},        // kf17
+            {"S-F10", "\x1b[21;2~"},       // kf22
+            {"C-F1", "\x1b[1;5P"},         // kf25
+            {"M-F10", "\x1b[21;3~"},       // kf58
+            {"C-Up", "\x1b[1;5A"},         // kUP5
+            {"C-Home", "\x1b[1;5H"},       // kHOM5
+            {"M-Del", "\x1b[3;3~"},        // kDC3
+            {"Backspace", "\x7f"},         // kbs
+            {"Enter", "\r"},
+            {"M-a", "\xc3\xa1"},            // Alt as the eighth bit
+            {"M-1", "\xc2\xb1"},
+            {"KP-Enter", "\r"},            // not kent: Num Lock off or on
+            {"KP-Plus", "\x1bOk"},
+            {"KP-Minus", "\x1bOm"},
+            {"KP-Star", "\x1bOj"},
+            {"KP-Slash", "\x1bOo"}},
+           RXVT_MLTERM_KEYPAD}),
+     true},
     {"Linux console", true, false,
      {
          {"Up", "\x1b[A"},              // kcuu1
@@ -430,6 +513,7 @@ TEST(KeyDecodeTerminals, EveryNamedKeyAsEachTerminalSendsIt) {
                 KeyDecoder d{};
                 d.linuxConsole = terminal.linuxConsole;
                 d.stKeys = terminal.stKeys;
+                d.digitPadKeys = terminal.digitPadKeys;
                 Keys keys;
                 std::string bytes = std::string(key.bytes) + after;
                 KeyDecodeBytes(d, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), keys);
@@ -441,7 +525,7 @@ TEST(KeyDecodeTerminals, EveryNamedKeyAsEachTerminalSendsIt) {
 }
 
 // Decodes bytes that arrive in one read, with one of the caller's settings of the decoder
-// (linuxConsole, stKeys, altKnown) on or off; a whole key leaves nothing to wait for.
+// (linuxConsole, stKeys, digitPadKeys, altKnown) on or off; a whole key leaves nothing to wait for.
 Keys DecodeWithSetting(const char* bytes, bool KeyDecoder::*setting, bool on) {
     KeyDecoder d{};
     d.*setting = on;
@@ -451,16 +535,27 @@ Keys DecodeWithSetting(const char* bytes, bool KeyDecoder::*setting, bool on) {
     return keys;
 }
 
+// Bytes whose keys depend on one of the caller's settings: the keys with it off and on.
+struct SettingCase {
+    const char* bytes;
+    Keys off;
+    Keys on;
+};
+
+void ExpectKeysBySetting(const std::vector<SettingCase>& cases, bool KeyDecoder::*setting, const char* name) {
+    for (const SettingCase& c : cases) {
+        for (bool on : {false, true}) {
+            EXPECT_EQ(DecodeWithSetting(c.bytes, setting, on), on ? c.on : c.off)
+                << testing::PrintToString(std::string(c.bytes)) << (on ? " with " : " without ") << name;
+        }
+    }
+}
+
 TEST(KeyDecodeTerminals, LinuxConsoleFormsOnlyFromTheLinuxConsole) {
     // Elsewhere "SS3 S" and "SS3 Q" are F4 and F2, "CSI 23~" is F11 (no PC key), and "ESC Tab"
     // is Alt+Tab (no PC code); from the console they are keypad -, keypad / , Shift+F1 and
     // Shift+Tab (kcbt), and its Num Lock key sends "SS3 P".
-    struct Case {
-        const char* bytes;
-        Keys elsewhere;
-        Keys console;
-    };
-    const Case cases[] = {
+    ExpectKeysBySetting({
         {"\x1bOS", X(62), K("-")},
         {"\x1bOQ", X(60), K("/")},
         {"\x1bOl", K(","), K("+")},
@@ -468,25 +563,14 @@ TEST(KeyDecodeTerminals, LinuxConsoleFormsOnlyFromTheLinuxConsole) {
         {"\x1b[24~", {}, X(85)},
         {"\x1b\t", {}, X(15)},
         {"\x1bOP", X(59), {}},
-    };
-    for (const Case& c : cases) {
-        for (bool console : {false, true}) {
-            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::linuxConsole, console), console ? c.console : c.elsewhere)
-                << c.bytes + 1 << (console ? " console" : "");
-        }
-    }
+    }, &KeyDecoder::linuxConsole, "linuxConsole");
 }
 
 TEST(KeyDecodeTerminals, StFormsOnlyFromSt) {
     // Elsewhere "SS3 x", "SS3 r", "SS3 t", "SS3 v" and "SS3 u" are the keypad's 8, 2, 4, 6
     // and 5 in application mode, "CSI P" is F1, and st's editing forms are no keys; from st
     // the first are its keypad's arrows and centre, the others its editing keys.
-    struct Case {
-        const char* bytes;
-        Keys elsewhere;
-        Keys st;
-    };
-    const Case cases[] = {
+    ExpectKeysBySetting({
         {"\x1bOx", K("8"), X(72)},  {"\x1bOr", K("2"), X(80)},  {"\x1bOt", K("4"), X(75)},
         {"\x1bOv", K("6"), X(77)},  {"\x1bOu", K("5"), {}},     {"\x1bOp", K("0"), K("0")},
         {"\x1bOw", K("7"), K("7")}, {"\x1b\x1bOx", {}, X(152)},  // Alt: no PC code, or Alt+Up
@@ -494,43 +578,42 @@ TEST(KeyDecodeTerminals, StFormsOnlyFromSt) {
         {"\x1b[2K", {}, X(83)},     {"\x1b[K", {}, X(79)},       {"\x1b[J", {}, X(117)},
         {"\x1b[2J", {}, X(71)},     {"\x1b[1;5P", X(94), X(94)}, {"\x1b[?4h", {}, {}},
         {"\x1b[4;2h", {}, {}},
-    };
-    for (const Case& c : cases) {
-        for (bool st : {false, true}) {
-            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::stKeys, st), st ? c.st : c.elsewhere)
-                << c.bytes + 1 << (st ? " st" : "");
-        }
-    }
+    }, &KeyDecoder::stKeys, "stKeys");
+}
+
+TEST(KeyDecodeTerminals, DigitPadFormsOnlyFromRxvtAndMlterm) {
+    // Elsewhere "SS3 p" to "SS3 y" and "SS3 n" are the keypad's digits and point in
+    // application mode; from rxvt-unicode and mlterm they are the keys printed beside them.
+    // The keypad's Enter and operators are the same in all.
+    ExpectKeysBySetting({
+        {"\x1bOw", K("7"), X(71)},  {"\x1bOx", K("8"), X(72)},   {"\x1bOy", K("9"), X(73)},
+        {"\x1bOt", K("4"), X(75)},  {"\x1bOu", K("5"), {}},      {"\x1bOv", K("6"), X(77)},
+        {"\x1bOq", K("1"), X(79)},  {"\x1bOr", K("2"), X(80)},   {"\x1bOs", K("3"), X(81)},
+        {"\x1bOp", K("0"), X(82)},  {"\x1bOn", K("."), X(83)},   {"\x1bOM", {13}, {13}},
+        {"\x1bOk", K("+"), K("+")}, {"\x1bOo", K("/"), K("/")},  {"\x1bOA", X(72), X(72)},
+        {"\x1b\x1bOx", {}, X(152)},  // Alt: no PC code for a digit, Alt+Up for the arrow
+        {"\x1bO5x", {}, X(141)},     // Ctrl, in the old form of the modifier
+    }, &KeyDecoder::digitPadKeys, "digitPadKeys");
 }
 
 TEST(KeyDecodeTerminals, LatinOneAltOnlyWhereAltMayComeThatWay) {
     // Where Alt may arrive with the eighth bit set, U+00A0..U+00FF alone is Alt with the key
     // 0x80 lower; where the caller knows Alt always comes as Esc (the web page), it is the
     // character typed, the PC's byte where the PC has it.
-    struct Case {
-        const char* bytes;
-        Keys altUnknown;
-        Keys altKnown;
-    };
-    const Case cases[] = {
+    ExpectKeysBySetting({
         {"\xc3\xae", X(49), {0x8C}},  // î: Alt+N, or the PC's î
         {"\xc3\xa9", X(23), {0x82}},  // é: Alt+I, or the PC's é
         {"\xc2\xb1", X(120), {0xF1}}, // ±: Alt+1, or the PC's ±
         {"\xc2\xae", {}, {}},         // ®: no PC Alt code, and no PC character
         {"\xce\xb1", {0xE0}, {0xE0}}, // α is outside the range: always the PC's α
-    };
-    for (const Case& c : cases) {
-        for (bool known : {false, true}) {
-            EXPECT_EQ(DecodeWithSetting(c.bytes, &KeyDecoder::altKnown, known), known ? c.altKnown : c.altUnknown)
-                << c.bytes << (known ? " Alt known" : "");
-        }
-    }
+    }, &KeyDecoder::altKnown, "altKnown");
 }
 
 TEST(KeyDecodeTerminals, AResetKeepsTheSettings) {
     for (bool on : {false, true}) {
         KeyDecoder d{};
         d.stKeys = on;
+        d.digitPadKeys = on;
         d.linuxConsole = !on;
         d.altKnown = on;
         Keys keys;
@@ -538,6 +621,7 @@ TEST(KeyDecodeTerminals, AResetKeepsTheSettings) {
         KeyDecodeReset(d);
         EXPECT_FALSE(KeyDecodeWaiting(d));
         EXPECT_EQ(d.stKeys, on);
+        EXPECT_EQ(d.digitPadKeys, on);
         EXPECT_EQ(d.linuxConsole, !on);
         EXPECT_EQ(d.altKnown, on);
     }
@@ -555,6 +639,27 @@ TEST(KeyDecodeSettings, EscWaitFromEscdelay) {
         {"abc", KEY_ESC_TIMEOUT_MS},
     };
     for (const Case& c : cases) EXPECT_EQ(KeyEscWaitMs(c.value), c.ms) << (c.value ? c.value : "(unset)");
+}
+
+TEST(KeyDecodeKeys, EscAmongTheKeys) {
+    // Only the Esc key counts: not a scan code 27 after a 0, not Alt+Esc (which gives nothing).
+    struct Case {
+        const char* what;
+        Keys keys;
+        bool esc;
+    };
+    const Case cases[] = {
+        {"none", {}, false},
+        {"Esc alone", {27}, true},
+        {"Esc after keys", K("12") + X(72) + Keys{27}, true},
+        {"a scan code 27", {0, 27}, false},
+        {"a scan code 27 then a key", Keys{0, 27} + K("a"), false},
+        {"a scan code 27 then Esc", Keys{0, 27, 27}, true},
+        {"keys without Esc", K("q\r") + X(1), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeysHoldEsc(c.keys), c.esc) << c.what;
+    EXPECT_TRUE(KeysHoldEsc(Decode("\x1b", true)));
+    EXPECT_FALSE(KeysHoldEsc(Decode("\x1b\x1b", true))) << "Alt+Esc";
 }
 
 TEST(KeyDecodeSettings, LinuxConsoleFromTerm) {

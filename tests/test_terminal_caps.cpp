@@ -60,6 +60,7 @@ struct EntryCase {
     const char* keypadOn;   ///< smkx
     const char* keypadOff;  ///< rmkx
     bool stKeys;            ///< the keypad is a cursor pad (ka1 = khome, ...)
+    bool digitPadKeys = false;  ///< the entry is rxvt's or mlterm's, by its name
 };
 constexpr char XTERM_ON[] = "\x1b[?1h\x1b=";
 constexpr char XTERM_OFF[] = "\x1b[?1l\x1b>";
@@ -71,7 +72,12 @@ const EntryCase ENTRIES[] = {
     {"vte-256color", 256, true, XTERM_ON, XTERM_OFF, false},
     {"konsole", 8, true, XTERM_ON, XTERM_OFF, false},
     {"linux", 8, true, "", "", false},  // no keypad modes: its keys need none
-    {"rxvt", 8, true, "\x1b=", "\x1b>", false},
+    {"rxvt", 8, true, "\x1b=", "\x1b>", false, true},  // its own name: rxvt-color
+    {"rxvt-unicode", 88, true, "\x1b=", "\x1b>", false, true},
+    {"rxvt-unicode-256color", 256, true, "\x1b=", "\x1b>", false, true},
+    {"mlterm", 8, true, XTERM_ON, XTERM_OFF, false, true},
+    {"mlterm-256color", 256, true, XTERM_ON, XTERM_OFF, false, true},
+    {"screen.mlterm", 8, true, XTERM_ON, XTERM_OFF, false, false},  // screen in mlterm: screen's keys
     {"putty", 8, true, XTERM_ON, XTERM_OFF, false},
     {"screen", 8, false, XTERM_ON, XTERM_OFF, false},
     {"screen-256color", 256, false, XTERM_ON, XTERM_OFF, false},
@@ -133,12 +139,14 @@ TEST(TerminalKeys, KeypadModesAndKeyFormsFromTheEntry) {
         EXPECT_EQ(modes.set, c.keypadOn + altOn) << c.term;
         EXPECT_EQ(modes.undo, altOff + c.keypadOff) << c.term;
         EXPECT_EQ(modes.stKeys, c.stKeys) << c.term;
+        EXPECT_EQ(modes.digitPadKeys, c.digitPadKeys) << c.term;
     }
     // A type without an entry: the modes most terminals share.
     const KeyModes unknown = ChooseKeyModes(TerminfoRead("no-such-terminal-type"));
     EXPECT_EQ(unknown.set, XTERM_ON + altOn);
     EXPECT_EQ(unknown.undo, altOff + XTERM_OFF);
     EXPECT_FALSE(unknown.stKeys);
+    EXPECT_FALSE(unknown.digitPadKeys);
 }
 
 TEST(TerminalKeys, EntriesOfOurOwn) {
@@ -204,10 +212,11 @@ TEST(StartupRequest, AsksOnlyWhatIsNeeded) {
     EXPECT_EQ(StartupRequest({false, 0}), "");
     EXPECT_EQ(StartupRequest({false, 80}), "\x1b[8;25;80t");
     EXPECT_EQ(StartupRequest({false, 132}), "\x1b[8;25;132t");
-    // A 24-bit colour set, read back, the colours reset, then the device attributes, whose
-    // reply comes last.
-    EXPECT_EQ(StartupRequest({true, 0}), "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1b[c");
-    EXPECT_EQ(StartupRequest({true, 100}), "\x1b[8;25;100t\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1b[c");
+    // A 24-bit colour set, read back, the colours reset, the terminal's name (XTGETTCAP TN),
+    // then the device attributes, whose reply comes last.
+    EXPECT_EQ(StartupRequest({true, 0}), "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP+q544e\x1b\\\x1b[c");
+    EXPECT_EQ(StartupRequest({true, 100}),
+              "\x1b[8;25;100t\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m\x1bP+q544e\x1b\\\x1b[c");
     EXPECT_EQ(WindowSizeRequest(80, 24), "\x1b[8;24;80t");
 }
 
@@ -231,6 +240,19 @@ TEST(StartupRequest, RepliesAreSortedFromKeys) {
         {"the colour as text colour", "\x1bP1$r38;2;1;2;3m\x1b\\\x1b[?1;2c", true, false, "", ""},
         {"no report", "\x1bP0$r\x1b\\\x1b[?62;22c", true, false, "", ""},
         {"device attributes alone", "\x1b[?6c", true, false, "", ""},
+        // The terminal's name: mlterm 3.9 reads the probe's colour back as the palette entry
+        // nearest, but draws 24-bit colour; its replies as measured.
+        {"mlterm", "\x1bP1$r0;48;5;16m\x1b\\\x1bP1+r544e=6D6C7465726D\x1b\\\x1b[?63;1;2;3;4;6;7;15;18;22;29c", true,
+         true, "", ""},
+        {"mlterm-256color", "\x1bP1+r544E=6d6c7465726d2d323536636f6c6f72\x1b\\\x1b[?63c", true, true, "", ""},
+        {"another name", "\x1bP1+r544e=787465726D2D6B69747479\x1b\\\x1b[?62c", true, false, "", ""},  // xterm-kitty
+        {"a name that only begins so", "\x1bP1+r544e=6D6C7465726D78\x1b\\\x1b[?62c", true, false, "", ""},  // mltermx
+        {"another capability", "\x1bP1+r436f=6D6C7465726D\x1b\\\x1b[?62c", true, false, "", ""},
+        {"no name", "\x1bP0+r\x1b\\\x1b[?62c", true, false, "", ""},
+        {"the name refused", "\x1bP0+r544e=6D6C7465726D\x1b\\\x1b[?62c", true, false, "", ""},
+        {"the name not in hex", "\x1bP1+r544e=mlterm\x1b\\\x1b[?62c", true, false, "", ""},
+        {"half a hex digit", "\x1bP1+r544e=6D6C7465726\x1b\\\x1b[?62c", true, false, "", ""},
+        {"no value", "\x1bP1+r544e\x1b\\\x1b[?62c", true, false, "", ""},
         {"keys around the replies", "ab\x1bP1$r48:2:1:2:3m\x1b\\" "1\x1b[?6c\x1b[A", true, true, "ab1\x1b[A", ""},
         {"a reply cut short", "x\x1bP1$r48;2;1;2", false, false, "x", "\x1bP1$r48;2;1;2"},
         {"attributes cut short", "\x1b[?64;1", false, false, "", "\x1b[?64;1"},
@@ -264,6 +286,7 @@ TEST(StartupRequest, AReplyCutAtEveryByteIsNeverInput) {
         {"\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2;6;9;15;18;21;22c", true},
         {"\x1bP0$r\x1b\\\x1b[?65;1;9c", false},
         {"\x1b[?6c", false},
+        {"\x1bP1$r0;48;5;16m\x1b\\\x1bP1+r544e=6D6C7465726D\x1b\\\x1b[?63;1;2c", true},
     };
     for (const auto& answer : answers) {
         const std::string bytes = "ab" + answer.replies + "z";

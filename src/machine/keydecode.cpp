@@ -217,9 +217,29 @@ bool EmitStKeypad(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys
     }
 }
 
+// The keypad of rxvt-unicode and mlterm in application mode, Num Lock off: the forms others
+// give the digits and the point, for the keys printed beside them. Returns false for the
+// other finals.
+bool EmitDigitPad(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
+    static constexpr struct {
+        uint8_t final;
+        const NavKey* key;  // nullptr: the centre key, no PC key
+    } PAD[] = {
+        {'w', &KEY_HOME}, {'x', &KEY_UP},    {'y', &KEY_PGUP}, {'t', &KEY_LEFT}, {'u', nullptr}, {'v', &KEY_RIGHT},
+        {'q', &KEY_END},  {'r', &KEY_DOWN},  {'s', &KEY_PGDN}, {'p', &KEY_INS},  {'n', &KEY_DEL},
+    };
+    for (const auto& pad : PAD) {
+        if (pad.final != final) continue;
+        if (pad.key != nullptr) EmitNav(keys, *pad.key, ModifierBits(d, Param(d, 0)));
+        return true;
+    }
+    return false;
+}
+
 void FinishSs3(const KeyDecoder& d, uint8_t final, std::vector<uint8_t>& keys) {
     if (d.foreign || IsLinuxNumLock(d, final)) return;
     if (d.stKeys && EmitStKeypad(d, final, keys)) return;
+    if (d.digitPadKeys && EmitDigitPad(d, final, keys)) return;
     uint8_t c = KeypadChar(d, final);
     if (c != 0) {
         // Alt with a keypad key types a character by its code on the PC: not a key of its own.
@@ -512,10 +532,12 @@ void StringEscape(KeyDecoder& d, uint8_t b, std::vector<uint8_t>& keys) {
 void KeyDecodeReset(KeyDecoder& decoder) {
     const bool linuxConsole = decoder.linuxConsole;
     const bool stKeys = decoder.stKeys;
+    const bool digitPadKeys = decoder.digitPadKeys;
     const bool altKnown = decoder.altKnown;
     decoder = KeyDecoder{};
     decoder.linuxConsole = linuxConsole;
     decoder.stKeys = stKeys;
+    decoder.digitPadKeys = digitPadKeys;
     decoder.altKnown = altKnown;
 }
 
@@ -576,6 +598,17 @@ int KeyEscWaitMs(const char* escdelay) {
         if (ms > KEY_ESC_TIMEOUT_MAX_MS) ms = KEY_ESC_TIMEOUT_MAX_MS;
     }
     return ms;
+}
+
+bool KeysHoldEsc(const std::vector<uint8_t>& keys) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == 0) {
+            ++i;  // the scan code
+        } else if (keys[i] == KEY_ESC) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool KeyTermIsLinuxConsole(const char* term) {

@@ -45,12 +45,14 @@ struct KeyDecoder {
     int utf8Left;                 ///< UTF-8 continuation bytes still expected
     bool linuxConsole;            ///< set by the caller: the input comes from the Linux console
     bool stKeys;                  ///< set by the caller: the input comes from st (see KeyDecodeByte)
+    bool digitPadKeys;            ///< set by the caller: the keypad's cursor keys come in its
+                                  ///< digits' forms (see KeyDecodeByte)
     bool altKnown;                ///< set by the caller: Alt always comes as an Esc prefix (the
                                   ///< web page knows it), so U+00A0..U+00FF is the character itself
 };
 
 /// Puts the decoder back to idle, forgetting any partial sequence (the caller's settings,
-/// linuxConsole, stKeys and altKnown, are kept).
+/// linuxConsole, stKeys, digitPadKeys and altKnown, are kept).
 void KeyDecodeReset(KeyDecoder& decoder);
 
 /// Takes one byte from the terminal and appends the PC key bytes it completes (often none).
@@ -59,6 +61,11 @@ void KeyDecodeReset(KeyDecoder& decoder);
 /// is its centre key, which has no PC code; outside that mode its Ins and Del send "CSI 4h"
 /// and "CSI P" (Ctrl+Ins "CSI L", Shift+Del "CSI 2K", Shift+End "CSI K", Ctrl+End "CSI J",
 /// Shift+Home "CSI 2J").
+/// With digitPadKeys, the forms of rxvt-unicode and mlterm count: in application keypad mode,
+/// Num Lock off, their keypad's cursor and editing keys send "SS3 p" to "SS3 y" and "SS3 n",
+/// the forms xterm gives the digits and the point (SS3 w Home, x Up, y PgUp, t Left, u the
+/// centre key, which has no PC code, v Right, q End, r Down, s PgDn, p Ins, n Del); with Num
+/// Lock on their digits come as digits.
 void KeyDecodeByte(KeyDecoder& decoder, uint8_t byte, std::vector<uint8_t>& keys);
 
 /// Takes count bytes in order; the same as calling KeyDecodeByte for each.
@@ -75,6 +82,10 @@ void KeyDecodeTimeout(KeyDecoder& decoder, std::vector<uint8_t>& keys);
 /// The Esc wait in milliseconds for the value of ESCDELAY (null when unset): its number when
 /// it is one (at most KEY_ESC_TIMEOUT_MAX_MS), else KEY_ESC_TIMEOUT_MS.
 int KeyEscWaitMs(const char* escdelay);
+
+/// True when the PC key bytes (as KeyDecodeByte appends them) hold the Esc key: a 27 of its
+/// own, not a scan code after a 0.
+bool KeysHoldEsc(const std::vector<uint8_t>& keys);
 
 /// True when TERM names the Linux console, whose keypad and shifted function keys send forms
 /// of their own.

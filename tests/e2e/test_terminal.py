@@ -409,6 +409,19 @@ class Resizing(TerminalTest):
         term.resize(80, 25)
         term.wait_for(full_frame)
 
+    def test_esc_on_the_notice_quits(self):
+        # Keys other than Esc wait for the screen; Esc ends the shell as from the menu, and
+        # leaves the terminal blank, as the notice found it, and restored.
+        self.write_set()
+        term = self.term(cols=60, rows=20)
+        term.wait_for("Press Esc to quit.")
+        term.send_keys("2")
+        term.send_keys("Escape")
+        self.assertEqual(term.wait_exit(), 0)
+        self.assertEqual(term.screen().text().strip(), "")
+        self.assertEqual(term.cursor(), (1, 1, True))
+        self.assert_terminal_restored(term)
+
 
 class JobControl(TerminalTest):
     def test_ctrl_z_suspends_and_fg_brings_the_screen_back(self):

@@ -1,11 +1,13 @@
 """End-to-end tests in terminals that run under X, on a virtual display (Xvfb) of their own:
-VTE's and xterm's scrollback through a session of the real START, and st's keypad read by
-the terminal probe.
+VTE's and xterm's scrollback through a session of the real START; the keypads of st,
+rxvt-unicode and mlterm read by the terminal probe; mlterm's colours as it draws them; Esc
+on the too-small notice in kitty and qterminal, whose windows open smaller than 80x24.
 
 Needs TEXTSHELL_START, TEXTSHELL_PROBE and TEXTSHELL_DEMO in the environment (ctest sets
-them), and Xvfb, xdotool, xterm, st, and a Python with VTE's introspection data (Debian:
-xvfb, xdotool, xterm, stterm, python3-gi, gir1.2-vte-2.91; scripts/deps.sh test installs
-them). A missing one fails the test, saying which.
+them), and Xvfb, xdotool, xterm, st, rxvt-unicode, mlterm, kitty, qterminal, and a Python
+with the introspection data of VTE and GDK (Debian: xvfb, xdotool, xterm, stterm,
+rxvt-unicode, mlterm, kitty, qterminal, python3-gi, gir1.2-vte-2.91; scripts/deps.sh test
+installs them). A missing one fails the test, saying which.
 """
 
 import json
@@ -104,12 +106,19 @@ class X11Test(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.display = Display()
         self.addCleanup(self.display.close)
+        # A home of the test's own: the terminals start at their defaults, whatever the user
+        # has set, and what they write (kitty's and qterminal's settings, mlterm's) stays here.
+        home = os.path.join(self.dir, "home")
+        os.mkdir(home)
+        self.display.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                                XDG_CACHE_HOME=os.path.join(home, ".cache"),
+                                XDG_DATA_HOME=os.path.join(home, ".local", "share"))
 
     def start(self, argv, **kwargs):
         """Starts a terminal; what it says on standard error is kept in self.dir/NAME.err."""
+        kwargs.setdefault("env", self.display.env)
         with open(os.path.join(self.dir, os.path.basename(argv[0]) + ".err"), "w") as err:
-            process = subprocess.Popen(argv, env=self.display.env, cwd=self.dir, stdout=subprocess.DEVNULL,
-                                       stderr=err, **kwargs)
+            process = subprocess.Popen(argv, cwd=self.dir, stdout=subprocess.DEVNULL, stderr=err, **kwargs)
 
         def stop():
             if process.poll() is None:
@@ -204,12 +213,12 @@ class Xterm(X11Test):
                     xterm.wait(DEFAULT_TIMEOUT)
 
 
-class St(X11Test):
-    """st at its defaults (TERM=st-256color): the keypad's keys, as the probe gets them."""
+class KeypadTest(X11Test):
+    """A terminal at its defaults running the probe: its keypad's keys, as the probe gets them."""
 
-    def test_keypad_keys_are_what_they_are_labelled(self):
+    def keypad_run(self, argv):
         log = os.path.join(self.dir, "keys.log")
-        st = self.start([need("st"), "-g", "80x25", "-e", PROBE, "--log", log])
+        terminal = self.start(argv + ["-e", PROBE, "--log", log])
 
         def keys():
             try:
@@ -219,7 +228,7 @@ class St(X11Test):
                 return ""
 
         def press(*names, expect):
-            self.display.focus(st)
+            self.display.focus(terminal)
             for name in names:
                 self.display.xdotool("key", name)
             try:
@@ -234,11 +243,124 @@ class St(X11Test):
               expect="0:72 0:80 0:75 0:77 98")
         press("KP_Home", "KP_End", "KP_Prior", "KP_Next", "KP_Insert", "KP_Delete", "Insert", "Delete", "KP_Enter",
               expect="0:71 0:79 0:73 0:81 0:82 0:83 0:82 0:83 13")
+        press("KP_Add", "KP_Subtract", "KP_Multiply", "KP_Divide", expect="43 45 42 47")
         # Num Lock on: the digits.
-        press("Num_Lock", "KP_8", "KP_2", "KP_5", "KP_4", "KP_6", "KP_0", "KP_Decimal", "Num_Lock",
+        press("Num_Lock", "KP_8", "KP_2", "KP_5", "KP_4", "KP_6", "KP_0", "KP_Decimal",
               expect="56 50 53 52 54 48 46")
+        press("KP_7", "KP_9", "KP_1", "KP_3", "KP_Enter", "Num_Lock", expect="55 57 49 51 13")
         press("q", expect="113")
-        st.wait(DEFAULT_TIMEOUT)
+        terminal.wait(DEFAULT_TIMEOUT)
+
+
+class St(KeypadTest):
+    """st at its defaults (TERM=st-256color), whose keypad is a cursor pad in application mode."""
+
+    def test_keypad_keys_are_what_they_are_labelled(self):
+        self.keypad_run([need("st"), "-g", "80x25"])
+
+
+class Urxvt(KeypadTest):
+    """rxvt-unicode at its defaults (TERM=rxvt-unicode-256color), whose keypad sends the digits'
+    forms for its cursor keys in application mode."""
+
+    def test_keypad_keys_are_what_they_are_labelled(self):
+        self.keypad_run([need("urxvt"), "-geometry", "80x25"])
+
+
+# Reads one pixel of the screen, as the root window shows it (GDK, from the Python that has it).
+PIXEL = """
+import sys, gi
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk
+x, y = int(sys.argv[1]), int(sys.argv[2])
+image = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), x, y, 1, 1)
+print("%02x%02x%02x" % tuple(image.get_pixels()[:3]))
+"""
+
+
+class Mlterm(KeypadTest):
+    """mlterm at its defaults (TERM=mlterm, whose entry counts 8 colours): the keypad as in
+    rxvt-unicode, and 24-bit colour, which only its name (XTGETTCAP TN) tells."""
+
+    def test_keypad_keys_are_what_they_are_labelled(self):
+        self.keypad_run([need("mlterm"), "--geometry", "80x25"])
+
+    def pixel(self, window, x_fraction, y_fraction):
+        """The colour of the window's pixel at the fraction of its width and height given."""
+        geometry = dict(line.strip().split(": ", 1) for line in
+                        self.display.xdotool("getwindowgeometry", window).splitlines()[1:])
+        x, y = (int(v) for v in geometry["Position"].split()[0].split(","))
+        width, height = (int(v) for v in geometry["Geometry"].split("x"))
+        result = subprocess.run([python_with_vte(), "-c", PIXEL, str(x + int(width * x_fraction)),
+                                 str(y + int(height * y_fraction))], env=self.display.env, capture_output=True,
+                                text=True, timeout=DEFAULT_TIMEOUT)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return tuple(int(result.stdout.strip()[i:i + 2], 16) for i in (0, 2, 4))
+
+    def test_the_vga_colours_in_24_bits(self):
+        # The probe's light grey window (rows 10 to 20, columns 5 to 75) at the middle of the
+        # screen: VGA's #AAAAAA. In its default colour mode ("high") mlterm draws a 24-bit
+        # colour near an entry of its 256-colour palette as that entry (#A8A8A8); with
+        # --vtcolor=true as it is. The 16 colours would give its white (#E5E5E5).
+        for options, most in (([], 2), (["--vtcolor=true"], 0)):
+            with self.subTest(options=options):
+                log = os.path.join(self.dir, "keys.log")
+                if os.path.exists(log):
+                    os.unlink(log)
+                env = dict(self.display.env)
+                env.pop("COLORTERM", None)
+                mlterm = self.start([need("mlterm"), "--geometry", "80x25"] + options + ["-e", PROBE, "--log", log],
+                                    env=env)
+
+                def shows_the_probe():
+                    # A key shown is a screen drawn: the colours are chosen by then.
+                    self.display.focus(mlterm)
+                    self.display.xdotool("key", "a")
+                    return os.path.exists(log)
+                wait_until(shows_the_probe, what="the probe")
+                window = self.display.xdotool("search", "--onlyvisible", "--pid", str(mlterm.pid)).split()
+                seen = []
+
+                def grey():
+                    # mlterm paints a little after it reads: the colour may take a moment.
+                    seen[:] = [self.pixel(window[0], 0.5, 0.5)]
+                    return all(abs(channel - 0xAA) <= most for channel in seen[0])
+                try:
+                    wait_until(grey, what="light grey")
+                except AssertionError:
+                    self.fail("light grey shows as #%02x%02x%02x" % seen[0])
+                self.display.xdotool("key", "q")
+                mlterm.wait(DEFAULT_TIMEOUT)
+
+
+class SmallWindows(X11Test):
+    """Terminals whose windows open smaller than 80x24 at their defaults (kitty 71x22,
+    qterminal 58x17): START shows its too-small notice, which no request can grow away, and
+    Esc there ends it."""
+
+    def test_esc_on_the_notice_ends_the_shell(self):
+        for argv in ([need("kitty")], [need("qterminal")]):
+            with self.subTest(terminal=os.path.basename(argv[0])):
+                size = os.path.join(self.dir, "size")
+                status = os.path.join(self.dir, "status")
+                for path in (size, status):
+                    if os.path.exists(path):
+                        os.unlink(path)
+                script = 'cd "$1" && stty size > "$2" && "$3"; echo $? > "$4"'
+                env = dict(self.display.env, **self.shell_env())
+                terminal = self.start(argv + ["-e", "sh", "-c", script, "sh", DEMO, size, START, status], env=env)
+                wait_until(lambda: os.path.exists(size) and os.path.getsize(size) > 0, what="the window's size")
+                with open(size) as f:
+                    rows, cols = (int(v) for v in f.read().split())
+                self.assertTrue(cols < 80 or rows < 24, "the window opened at %dx%d" % (cols, rows))
+                # Keys wait for a screen that can be seen; Esc does not: it ends the shell.
+                self.display.focus(terminal)
+                self.display.xdotool("key", "2")
+                self.display.xdotool("key", "Escape")
+                wait_until(lambda: os.path.exists(status) and os.path.getsize(status) > 0, what="the end of START")
+                with open(status) as f:
+                    self.assertEqual(f.read().strip(), "0")
+                terminal.wait(DEFAULT_TIMEOUT)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,8 @@ struct ColourFacts {
     const char* colorterm;   ///< COLORTERM, nullptr when not set
     const char* term;        ///< TERM, nullptr when not set
     int terminfoColours;     ///< the colour count of TERM's terminfo entry; -1 when not looked up or none
-    bool readsBackRgb;       ///< the terminal read back a 24-bit colour at start
+    bool readsBackRgb;       ///< the terminal's replies at start show 24-bit colour: it read one
+                             ///< back, or it named itself as a terminal that draws them
 };
 
 /// The terminfo colour count of a terminal that takes 24-bit colour values directly.

@@ -32,6 +32,7 @@ struct Display {
     int askedCols;        ///< > 0: the window was asked to become askedCols x 25
     int64_t askedAtMs;    ///< when it was asked (monotonic)
     bool windowChanged;   ///< it did: the end puts it back to askedCols x 24
+    bool leaveBlank;      ///< the end leaves a terminal too small blank, not the screen's text
 };
 Display display;
 
@@ -140,6 +141,8 @@ void DisplayForget() { MeasureAndForget(); }
 
 bool DisplaySmall() { return display.small; }
 
+void DisplayLeaveBlank() { display.leaveBlank = true; }
+
 bool DisplayEndNeedsFreshLine() {
     if (display.small) return false;
     const int top = display.shown.top > 0 ? display.shown.top : 1;
@@ -151,7 +154,8 @@ void DisplayFinish() {
     const PcScreen& screen = PcVideo();
     std::string out;
     if (display.small) {
-        RenderPlainText(screen, display.style, display.cols, display.rows, out);
+        static const PcScreen BLANK{};
+        RenderPlainText(display.leaveBlank ? BLANK : screen, display.style, display.cols, display.rows, out);
         display.noticeShown = false;  // should the screen be needed again
     } else {
         RenderFrame(display.shown, screen, display.style, display.rows, out);

@@ -28,6 +28,10 @@ void DisplayForget();
 /// True while the terminal is smaller than 80x24.
 bool DisplaySmall();
 
+/// The end comes from the too-small notice: should the terminal still be too small then, it
+/// is left blank, the screen behind the notice never having been seen.
+void DisplayLeaveBlank();
+
 /// True when the prompt that follows the last frame (DisplayFinish) needs a line end before
 /// it, on a terminal that shows the screen (see EndNeedsFreshLine).
 bool DisplayEndNeedsFreshLine();

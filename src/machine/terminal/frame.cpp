@@ -394,6 +394,7 @@ void RenderSmallNotice(int cols, int rows, std::string& out) {
     out += 'x';
     AppendNumber(out, FRAME_MIN_ROWS);
     out += '.';
+    if (rows >= 3) out += "\x1b[3HPress Esc to quit.";
 }
 
 void RenderPlainText(const PcScreen& screen, const FrameStyle& style, int cols, int rows, std::string& out) {

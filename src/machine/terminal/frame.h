@@ -74,8 +74,8 @@ void RenderCursorAtEnd(const TerminalFrame& shown, const PcScreen& screen, std::
 int Palette256Entry(int pcColour);
 
 /// Appends the notice shown instead of the screen on a terminal of cols x rows, smaller than
-/// 80x24: the terminal cleared (its scrollback as it was), the message at the top left, the
-/// cursor hidden.
+/// 80x24: the terminal cleared (its scrollback as it was), the message at the top left (its
+/// third line, that Esc quits, where there is a third row), the cursor hidden.
 void RenderSmallNotice(int cols, int rows, std::string& out);
 
 /// Appends the screen's text as plain lines for a terminal of cols x rows too small for the

@@ -1,6 +1,8 @@
 // Choosing the keyboard's modes from the terminfo entry.
 #include "machine/terminal/key_modes.h"
 
+#include <cstring>
+
 namespace {
 
 // Where there is no entry to go by: the cursor keys and keypad in application mode, as
@@ -23,10 +25,24 @@ bool CursorPad(const TerminfoEntry& e) {
            e.kc1 == e.kend && !e.kc3.empty() && e.kc3 == e.knp;
 }
 
+// rxvt-unicode and mlterm send xterm's digit forms (SS3 p..y, n) for the keypad's cursor and
+// editing keys in application keypad mode, and plain digits with Num Lock on. Their entries
+// list the keypad in the same forms as xterm's does, so only the entry's name tells them
+// apart: "rxvt" and those named after it, "mlterm" and its variants. The mode stays on for
+// them: in numeric mode mlterm's keypad Del sends nothing.
+constexpr const char* DIGIT_PAD_ENTRIES[] = {"rxvt", "mlterm"};
+
+bool DigitPad(const TerminfoEntry& e) {
+    for (const char* prefix : DIGIT_PAD_ENTRIES) {
+        if (e.name.compare(0, std::strlen(prefix), prefix) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 KeyModes ChooseKeyModes(const TerminfoEntry& entry) {
-    KeyModes modes{ALT_ESC_ON, ALT_ESC_OFF, CursorPad(entry)};
+    KeyModes modes{ALT_ESC_ON, ALT_ESC_OFF, CursorPad(entry), DigitPad(entry)};
     if (!entry.found) {
         modes.set = DEFAULT_KEYPAD_ON + modes.set;
         modes.undo += DEFAULT_KEYPAD_OFF;

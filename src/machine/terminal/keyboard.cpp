@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "machine/host.h"
 #include "machine/keydecode.h"
 #include "machine/pc.h"
 #include "machine/terminal/display.h"
@@ -117,9 +118,18 @@ void ReadReady() {
     SignalsHangUp();
 }
 
-// Keys go to the program only while it can be seen: on a terminal too small they wait.
+// Keys go to the program only while it can be seen: on a terminal too small they wait, and
+// Esc there ends the program, as Esc from the menu does, so that a window that cannot grow
+// does not hold the user.
 void Deliver() {
-    if (DisplaySmall() || keyboard.held.empty()) return;
+    if (DisplaySmall()) {
+        if (KeysHoldEsc(keyboard.held)) {
+            DisplayLeaveBlank();
+            HostTerminate(0);
+        }
+        return;
+    }
+    if (keyboard.held.empty()) return;
     PcQueueKeys(keyboard.held.data(), static_cast<int>(keyboard.held.size()));
     keyboard.held.clear();
 }
@@ -129,6 +139,7 @@ void Deliver() {
 void KeyboardTakeModes(const KeyModes& modes) {
     TtyAddMode(modes.set.c_str(), modes.undo.c_str());
     keyboard.decoder.stKeys = modes.stKeys;
+    keyboard.decoder.digitPadKeys = modes.digitPadKeys;
 }
 
 void KeyboardTake(const StartupReplies& replies) {

@@ -1,6 +1,8 @@
 // The start-up request and its replies.
 #include "machine/terminal/startup_query.h"
 
+#include <cstring>
+
 #include "machine/console.h"
 
 namespace {
@@ -13,6 +15,12 @@ constexpr char PROBE_RGB_SGR[] = "48;2;1;2;3";
 constexpr int PROBE_RGB[3] = {1, 2, 3};
 
 constexpr char ASK_SGR[] = "\x1bP$qm\x1b\\";  // DECRQSS: report the current SGR
+constexpr char ASK_NAME[] = "\x1bP+q544e\x1b\\";  // XTGETTCAP: the terminal's name (TN, in hex)
+constexpr char NAME_CAPABILITY[] = "TN";
+// Terminals that draw 24-bit colour yet read such a colour back as a palette entry (one near
+// an entry of theirs) or not at all (any other), known by the name they give: the name or
+// one of its variants ("mlterm-256color").
+constexpr const char* RGB_BY_NAME[] = {"mlterm"};
 constexpr char ASK_ATTRIBUTES[] = "\x1b[c";   // primary device attributes
 constexpr char RESET_COLOURS[] = "\x1b[0m";
 
@@ -65,6 +73,42 @@ bool ReadsBackProbe(const std::vector<uint8_t>& dcs) {
     return false;
 }
 
+// Hex digits two by two as the bytes they stand for; false when they are not that.
+bool Unhex(const std::vector<uint8_t>& bytes, size_t begin, size_t end, std::string& text) {
+    if ((end - begin) % 2 != 0) return false;
+    auto value = [](uint8_t c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+        return -1;
+    };
+    text.clear();
+    for (size_t i = begin; i < end; i += 2) {
+        const int high = value(bytes[i]);
+        const int low = value(bytes[i + 1]);
+        if (high < 0 || low < 0) return false;
+        text += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+// True when a whole DCS string (ESC P ... ESC \) is the terminal's name (1 + r, the
+// capability and its value in hex, split by "=") and names one of RGB_BY_NAME.
+bool NamesRgbTerminal(const std::vector<uint8_t>& dcs) {
+    const size_t end = dcs.size() - 2;
+    if (end < 5 || dcs[2] != '1' || dcs[3] != '+' || dcs[4] != 'r') return false;
+    size_t equals = 5;
+    while (equals < end && dcs[equals] != '=') ++equals;
+    std::string capability, name;
+    if (equals == end || !Unhex(dcs, 5, equals, capability) || capability != NAME_CAPABILITY ||
+        !Unhex(dcs, equals + 1, end, name))
+        return false;
+    for (const char* known : RGB_BY_NAME) {
+        const size_t length = std::strlen(known);
+        if (name.compare(0, length, known) == 0 && (name.size() == length || name[length] == '-')) return true;
+    }
+    return false;
+}
+
 // Adds b to the reply under way; false when that would make it longer than any reply.
 bool Hold(std::vector<uint8_t>& held, uint8_t b) {
     if (held.size() >= MAX_REPLY) return false;
@@ -101,6 +145,7 @@ std::string StartupRequest(const StartupAsk& ask) {
         out += 'm';
         out += ASK_SGR;
         out += RESET_COLOURS;
+        out += ASK_NAME;
         out += ASK_ATTRIBUTES;
     }
     return out;
@@ -148,7 +193,7 @@ size_t ScanStartupByte(StartupReplies& r, uint8_t b) {
     case RS_DCS_ESC:
         if (b == '\\') {
             r.held.push_back(b);
-            if (ReadsBackProbe(r.held)) r.readsBackRgb = true;
+            if (ReadsBackProbe(r.held) || NamesRgbTerminal(r.held)) r.readsBackRgb = true;
             r.held.clear();
             r.state = RS_GROUND;
             return 0;

@@ -6,6 +6,8 @@
 // anywhere (a slow link), and are then sorted from the keys by the keyboard:
 //   DCS Ps $ r Pt ST     the colour read back (DECRQSS for SGR), Ps 0 or 1, Pt SGR
 //                        parameters ending in "m", ST as ESC backslash
+//   DCS Ps + r Pt ST     the terminal's name (XTGETTCAP for TN), Ps 1 and Pt "544E=" and
+//                        the name in hex, or Ps 0 where it does not say
 //   CSI ? Ps ; ... c     the device attributes, the terminal's last reply
 // The window-size request has no reply.
 #pragma once
@@ -32,7 +34,9 @@ constexpr int STARTUP_LATE_REPLY_MS = 2000;
 struct StartupReplies {
     bool owed;                   ///< the device attributes were asked for and have not come
     bool answered;               ///< the device attributes came: every reply is in
-    bool readsBackRgb;           ///< the colour read back is the 24-bit colour that was set
+    bool readsBackRgb;           ///< the colour read back is the 24-bit colour that was set, or
+                                 ///< the terminal names itself as one that draws such colours
+                                 ///< but reads them back otherwise (mlterm)
     int state;                   ///< where in a reply the scan is (RS_* in startup_query.cpp)
     std::vector<uint8_t> held;   ///< the start of what may be a reply, held until it is told
     std::vector<uint8_t> input;  ///< bytes that are no reply (keys typed meanwhile), in order
@@ -41,8 +45,9 @@ struct StartupReplies {
 /// The window-size request: CSI 8 ; rows ; cols t.
 std::string WindowSizeRequest(int cols, int rows);
 
-/// The bytes that ask what `ask` says; for a colour question they end with the device
-/// attributes request, whose reply comes after all others, and leave the colours reset.
+/// The bytes that ask what `ask` says; for a colour question (a colour set and read back,
+/// and the terminal's name) they end with the device attributes request, whose reply comes
+/// after all others, and leave the colours reset.
 std::string StartupRequest(const StartupAsk& ask);
 
 /// Takes one byte the terminal sent. While a reply is owed, a byte of a reply is taken in and

@@ -29,7 +29,7 @@ std::string StringCapability(const char* name) {
 }  // namespace
 
 TerminfoEntry TerminfoRead(const char* term) {
-    TerminfoEntry entry{false, -1, false, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    TerminfoEntry entry{false, -1, false, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     if (term == nullptr || term[0] == '\0') return entry;
     int error = 0;
     // Descriptor -1: nothing is asked of the terminal itself; error is set rather than a
@@ -50,6 +50,8 @@ TerminfoEntry TerminfoRead(const char* term) {
     entry.kb2 = StringCapability("kb2");
     entry.kc1 = StringCapability("kc1");
     entry.kc3 = StringCapability("kc3");
+    // The entry's names line: its own name, its aliases and a description, split by "|".
+    entry.name.assign(ttytype, std::strcspn(ttytype, "|"));
     del_curterm(cur_term);
     cur_term = nullptr;
     return entry;

@@ -12,6 +12,7 @@ struct TerminfoEntry {
     std::string rmkx;  ///< keypad transmit off
     std::string khome, kend, kpp, knp;     ///< Home, End, PgUp, PgDn
     std::string ka1, ka3, kb2, kc1, kc3;   ///< the keypad's corners and centre
+    std::string name;  ///< the entry's own name, the first of its names (an alias resolved)
 };
 
 /// The entry for the terminal type term; found is false when term is not set or has no entry.
