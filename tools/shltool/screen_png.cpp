@@ -32,14 +32,8 @@ const PngLibrary& Png() {
     return png;
 }
 
-}  // namespace
-
-std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWidth, std::string& error) {
-    const PngLibrary& png = Png();
-    if (png.writeToMemory == nullptr) {
-        error = png.error;
-        return {};
-    }
+/// The screen's dots: one palette index per dot, width x height.
+std::vector<uint8_t> ScreenDots(const ScreenImage& screen, const VgaFont& font, int cellWidth) {
     const int width = SCREEN_COLS * cellWidth;
     const int height = SCREEN_ROWS * GLYPH_HEIGHT;
     // One palette index per dot: the text colour where the glyph is set, else the background.
@@ -56,7 +50,16 @@ std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWi
                 for (int dot = 0; dot < cellWidth; ++dot) row[dot] = (bits >> (cellWidth - 1 - dot)) & 1 ? text : back;
             }
         }
+    return dots;
+}
 
+/// A PNG of palette indexes in the VGA palette.
+std::string PalettePng(int width, int height, const std::vector<uint8_t>& dots, std::string& error) {
+    const PngLibrary& png = Png();
+    if (png.writeToMemory == nullptr) {
+        error = png.error;
+        return {};
+    }
     uint8_t colormap[16 * 3];
     for (int i = 0; i < 16; ++i) {
         colormap[i * 3] = static_cast<uint8_t>(VGA_PALETTE[i] >> 16);
@@ -81,4 +84,27 @@ std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWi
     }
     bytes.resize(size);
     return bytes;
+}
+
+}  // namespace
+
+std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWidth, std::string& error) {
+    return PalettePng(SCREEN_COLS * cellWidth, SCREEN_ROWS * GLYPH_HEIGHT, ScreenDots(screen, font, cellWidth), error);
+}
+
+std::string ScreenIconPng(const ScreenImage& screen, const VgaFont& font, int size, std::string& error) {
+    constexpr int CELL_WIDTH = 9;
+    const int width = SCREEN_COLS * CELL_WIDTH, height = SCREEN_ROWS * GLYPH_HEIGHT;
+    const std::vector<uint8_t> dots = ScreenDots(screen, font, CELL_WIDTH);
+    // The screen across the middle of a square of its top left cell's background, each dot of
+    // the square the nearest dot of that.
+    const uint8_t margin = (screen.cells[1] >> 4) & 0x07;
+    const int top = (width - height) / 2;
+    std::vector<uint8_t> icon(static_cast<size_t>(size) * static_cast<size_t>(size), margin);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int sy = y * width / size - top, sx = x * width / size;
+            if (sy >= 0 && sy < height) icon[static_cast<size_t>(y * size + x)] = dots[static_cast<size_t>(sy * width + sx)];
+        }
+    return PalettePng(size, size, icon, error);
 }

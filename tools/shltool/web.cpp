@@ -15,6 +15,7 @@
 #include "machine/program_kind.h"
 #include "shell/launch_messages.h"
 #include "shltool.h"
+#include "web_site.h"
 
 #ifndef SHLTOOL_WEB_INSTALLED
 #error "SHLTOOL_WEB_INSTALLED must be set by the build: the web edition's folder relative to shltool's"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const HELP =
-    "usage: shltool web [--ignore-problems] [--overwrite] SET OUTDIR\n"
+    "usage: shltool web [--ignore-problems] [--overwrite] [--url URL] SET OUTDIR\n"
     "Writes OUTDIR, a folder ready for any static web host, in which a browser shows the\n"
     "resource set SET with nothing installed: the web edition's page (index.html, its\n"
     "scripts, the shell compiled to WebAssembly, the VGA font), every file of SET (the\n"
@@ -34,6 +35,13 @@ const char* const HELP =
     "emulator (emulators/) only when the set's game or end-screen viewer is a DOS program,\n"
     "and LICENSES.txt. Upload OUTDIR's contents to a folder of the site; its index.html is\n"
     "the page.\n"
+    "Beside them: each document the menu shows as a plain HTML page (documents/NAME.html,\n"
+    "linked from index.html), the menu's screen as a preview card (card.png) and as the icons\n"
+    "of the app manifest (icon-192.png, icon-512.png, manifest.webmanifest; these need the VGA\n"
+    "font of render --png), and sw.js stamped with this publication, which keeps it for\n"
+    "reading offline.\n"
+    "  --url URL  where the folder will live (https://example.org/set/): the preview card's\n"
+    "             address is written in full and sitemap.xml lists the pages\n"
     "SET is checked first, as shltool check does; a set with problems is refused, with\n"
     "check's report, unless --ignore-problems. OUTDIR must be missing or empty, unless\n"
     "--overwrite, which replaces the files of the same names in it and leaves the others.\n"
@@ -44,7 +52,7 @@ const char* const HELP =
 
 /// The web edition's files that the page needs whatever the set; and its emulator's folder.
 constexpr const char* PAGE_MARKERS[] = {"index.html", "textshell.mjs", "textshell.wasm"};
-constexpr char EMULATOR_FOLDER[] = "emulators";
+constexpr const char* EMULATOR_FOLDER = WEB_EMULATOR_FOLDER;
 constexpr char LICENSES[] = "LICENSES.txt";
 /// The list of the set's files, which the page reads for a DOS program's drive C: (HTTP has no
 /// directory listing); the same name as the page's SET_FILE_LIST (sets.js).
@@ -127,6 +135,34 @@ bool Copy(const fs::path& from, const fs::path& to, std::string& error) {
     return ReadWholeFile(from.string(), SIZE_MAX, bytes, error) && WriteWholeFile(to.string(), bytes, error);
 }
 
+/// Takes "--url VALUE" out of args into url; false when it has no value or is not an http(s)
+/// address. A url without its last '/' gets one: it names a folder.
+bool TakeUrl(std::vector<std::string>& args, std::string& url) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--url") continue;
+        if (i + 1 >= args.size()) return false;
+        url = args[i + 1];
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+        const bool plain = url.find_first_of("?# \"<>") == std::string::npos;
+        if (!web || !plain || url.find("//") + 2 >= url.size()) return false;
+        if (url.back() != '/') url += '/';
+        return true;
+    }
+    return true;
+}
+
+/// Writes what makes the published set part of the web: the documents as HTML, the sitemap,
+/// the preview card and manifest, index.html's head, and last the offline worker's stamp.
+bool WriteSiteFiles(WebSite& site, std::string& problem) {
+    if (!ReadWebSite(site, problem) || !WriteDocumentPages(site, problem)) return false;
+    std::string missing;
+    site.card = WriteCardAndManifest(site, missing);
+    if (!site.card)
+        std::cerr << "shltool: note: no preview card, icons or app manifest: " << missing << "\n";
+    return WriteIndexHead(site, problem) && WriteOfflineWorker(site, problem);
+}
+
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -138,7 +174,8 @@ int CommandWeb(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     const bool ignoreProblems = TakeFlag(args, "--ignore-problems");
     const bool overwrite = TakeFlag(args, "--overwrite");
-    bool usable = args.size() == 2;
+    std::string url;
+    bool usable = TakeUrl(args, url) && args.size() == 2;
     for (const auto& a : args) usable = usable && !a.empty() && a[0] != '-';
     if (int code = HelpOrUsage(given, HELP, usable); code != COMMAND_RUNS) return code;
     const fs::path set = args[0], out = args[1];
@@ -169,7 +206,9 @@ int CommandWeb(const std::vector<std::string>& given) {
 
     // The page's names are the page's: a set's file of the same name (as a web server on a
     // case-blind disk would take it) would replace a part of the page.
-    std::set<std::string> taken{Lower(EMULATOR_FOLDER), Lower(LICENSES), Lower(SET_FILE_LIST)};
+    std::set<std::string> taken{Lower(EMULATOR_FOLDER), Lower(LICENSES), Lower(SET_FILE_LIST), WEB_DOCUMENTS_FOLDER,
+                                WEB_CARD_FILE, WEB_MANIFEST_FILE, WEB_SITEMAP_FILE};
+    for (const WebIcon& icon : WEB_ICON_FILES) taken.insert(icon.file);
     for (const auto& name : pageFiles) taken.insert(Lower(name));
     for (const auto& name : setFiles)
         if (taken.count(Lower(name)) != 0)
@@ -209,6 +248,11 @@ int CommandWeb(const std::vector<std::string>& given) {
         list += name + "\n";
     }
     if (!WriteWholeFile((out / SET_FILE_LIST).string(), list, problem)) return Fail(EXIT_USAGE, problem);
+    WebSite site;
+    site.set = set;
+    site.out = out;
+    site.url = url;
+    if (!WriteSiteFiles(site, problem)) return Fail(EXIT_USAGE, problem);
 
     std::cout << "shltool: " << out.string() << " holds the page and the " << setFiles.size() << " files of "
               << set.string();

@@ -1,10 +1,12 @@
 // The page of the web edition: runs the shell (textshell.mjs and .wasm, the same program as
 // on a terminal, on the web binding) and gives it its screen, keyboard, files and printer.
 import createTextshell from './textshell.mjs';
+import { Addresses } from './address.js';
 import { handOver, loadWebProgram } from './handover.js';
 import { buildTouchKeys, copiesSelection, isTouchScreen, modifiersOf, NO_MODIFIERS } from './keys.js';
 import { PrintView } from './print.js';
 import { CELL_LINES, fitScale, VgaScreen, WIDTH } from './screen.js';
+import { keepForOffline } from './offline.js';
 import { MemorySet, setFromAddress, setFromDrop, setFromPickedFiles } from './sets.js';
 
 const $ = (id) => document.getElementById(id);
@@ -121,7 +123,8 @@ function pageFor(run) {
         ++textshell.waits;
         textshell.heapBytes = run.module.HEAPU8.length;
         textshell.heapInUse = run.module._WebHeapInUse();
-        screen?.announce();
+        addresses.waited();
+        if (!addresses.busy) screen?.announce();
       });
     },
     fetchesFiles: () => set.fetchesFiles(),
@@ -185,6 +188,7 @@ function typeKey(key, code, modifiers, pressedAt) {
   textshell.keyLog.push({ key, code, modifiers, bytes });
   if (textshell.keyLog.length > RECORD_LIMIT) textshell.keyLog.shift();
   if (count > 0) {
+    addresses.keyGiven(bytes);
     keyPressedAt = pressedAt;
     if (run.wake) {
       const wake = run.wake;
@@ -223,6 +227,7 @@ function shellArguments() {
 /// Starts the shell afresh on the current set, as a new process.
 async function start() {
   set.forgetMisses?.();
+  addresses.started();
   await startRun({ factory: createTextshell, wasm: await compiled, name: PROGRAM_NAME, args: shellArguments() });
 }
 
@@ -403,6 +408,17 @@ if (isTouchScreen()) {
   ui.touchKeys.hidden = false;
 }
 window.addEventListener('resize', layout);
+
+const addresses = new Addresses({
+  typeKey: (key, code) => typeKey(key, code, NO_MODIFIERS, performance.now()),
+  rowText: (row) => screen?.rowText(row - 1) ?? '',
+  restart: () => start(),
+  screen: ui.screen,
+});
+window.addEventListener('popstate', () => addresses.popped());
+// A new publication taken over by the offline cache shows at once where nothing is lost by it:
+// in the menu or a document, whose address the reload keeps.
+keepForOffline({ canReload: () => textshell.state === 'waiting' && addresses.place() !== null });
 
 const addressed = setFromAddress(window.location);
 if (addressed.error) {
