@@ -28,6 +28,13 @@ struct Fnv64 {
     }
 };
 
+/// True for a program built for the web that the set holds (NAME.EXE.mjs, NAME.EXE.wasm).
+bool IsSetProgram(const WebSite& site, const std::string& file) {
+    const std::string extension = fs::path(file).extension().string();
+    std::error_code error;
+    return (extension == ".mjs" || extension == ".wasm") && fs::is_regular_file(site.set / file, error);
+}
+
 }  // namespace
 
 bool WriteOfflineWorker(const WebSite& site, std::string& error) {
@@ -58,8 +65,9 @@ bool WriteOfflineWorker(const WebSite& site, std::string& error) {
         if (!ReadWholeFile((site.out / file).string(), SIZE_MAX, bytes, error)) return false;
         hash.Add(file);
         hash.Add(bytes);
-        // The emulator is large and only some readers start a DOS program: kept when first used.
-        if (file.rfind(std::string(WEB_EMULATOR_FOLDER) + "/", 0) == 0) continue;
+        // The emulator and the set's programs built for the web are large, and only some readers
+        // start a program: they are kept when first used.
+        if (file.rfind(std::string(WEB_EMULATOR_FOLDER) + "/", 0) == 0 || IsSetProgram(site, file)) continue;
         list += (list.empty() ? "" : ", ") + JsonString(file);
     }
     char version[17];

@@ -1,7 +1,7 @@
 // The page of the web edition: runs the shell (textshell.mjs and .wasm, the same program as
 // on a terminal, on the web binding) and gives it its screen, keyboard, files and printer.
 import createTextshell from './textshell.mjs';
-import { Addresses } from './address.js';
+import { Addresses, formatAddress } from './address.js';
 import { handOver, loadWebProgram } from './handover.js';
 import { buildTouchKeys, copiesSelection, isTouchScreen, modifiersOf, NO_MODIFIERS } from './keys.js';
 import { PrintView } from './print.js';
@@ -53,6 +53,8 @@ const textshell = {
   rowText: (row) => screen.rowText(row - 1),
   freezeBlink: (textVisible, cursorVisible) => screen.freezeBlink(textVisible, cursorVisible),
   restart: () => start(),
+  address: () => { const place = addresses.place(); return place === null ? null : formatAddress(place); },
+  leading: () => addresses.busy,  // the page leads the shell to an address, the screen hidden
 };
 window.textshell = textshell;
 
