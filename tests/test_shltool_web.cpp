@@ -19,6 +19,11 @@ const std::string DOS_EXE = std::string("MZ") + std::string(62, '\0') + std::str
 /// A file of no known format, small enough to be a .COM image.
 const std::string COM_IMAGE = "\xb4\x4c\xcd\x21";
 
+const std::string INDEX_HTML =
+    "<!doctype html>\n<html>\n<head>\n<title>textshell</title>\n<link rel=\"icon\" href=\"data:,\">\n</head>\n"
+    "<body>\n<main>page</main>\n<footer>credits</footer>\n</body>\n</html>\n";
+const std::string OFFLINE_WORKER = "const PUBLICATION = { version: 'unpublished', files: [] };\nconst CACHE = 1;\n";
+
 const std::string BASE_LICENCES = "ours: MIT\nthe font: CC-BY-SA-4.0\n";
 const std::string EMULATOR_LICENCES = "the emulator: GPL-2.0, source at ...\n";
 
@@ -45,8 +50,10 @@ protected:
     }
 
     const std::map<std::string, std::string> PAGE{
-        {"index.html", "<!doctype html>page"}, {"textshell.mjs", "module"}, {"textshell.wasm", std::string("\0asm code", 9)},
-        {"vga9.ttf", "font"}};
+        {"index.html", INDEX_HTML}, {"sw.js", OFFLINE_WORKER}, {"textshell.mjs", "module"},
+        {"textshell.wasm", std::string("\0asm code", 9)}, {"vga9.ttf", "font"}};
+    /// The page files that shltool web makes the set's own: the rest are copied as they are.
+    const std::vector<std::string> STAMPED{"index.html", "sw.js"};
     const std::map<std::string, std::string> EMULATOR{{"emulators.js", "api"}, {"wdosbox.wasm", "dosbox"}};
     TempDir dir;
 };
@@ -64,14 +71,19 @@ TEST_F(WebTest, PublishesThePageTheSetItsListAndTheLicences) {
         EXPECT_EQ(ReadFile("out/" + name), ReadFile("set/" + name)) << name;
         list += name + "\n";
     }
-    for (const auto& [name, bytes] : PAGE) EXPECT_EQ(ReadFile("out/" + name), bytes) << name;
+    for (const auto& [name, bytes] : PAGE) {
+        if (std::find(STAMPED.begin(), STAMPED.end(), name) != STAMPED.end()) continue;
+        EXPECT_EQ(ReadFile("out/" + name), bytes) << name;
+    }
+    EXPECT_NE(ReadFile("out/index.html").find("<title>GAME</title>"), std::string::npos);
     EXPECT_EQ(ReadFile("out/textshell-files.txt"), list);
     EXPECT_EQ(ReadFile("out/LICENSES.txt"), BASE_LICENCES);
     EXPECT_FALSE(fs::exists("out/emulators"));
 
     std::vector<std::string> expected = setNames;
     for (const auto& [name, bytes] : PAGE) expected.push_back(name);
-    expected.insert(expected.end(), {"LICENSES.txt", "textshell-files.txt"});
+    expected.insert(expected.end(), {"LICENSES.txt", "textshell-files.txt", "documents", "card.png", "icon-192.png",
+                                     "icon-512.png", "manifest.webmanifest"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names("out"), expected);
 }
@@ -130,8 +142,11 @@ TEST_F(WebTest, RefusesAFaultySetWithChecksReportUnlessToldToGoOn) {
 
     run = Web("--ignore-problems set out");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile("out/index.html"), PAGE.at("index.html"));
     EXPECT_FALSE(fs::exists("out/MENU.SHL"));
+    // No menu: the set's name from NAME.SHL, and no screen for a card.
+    EXPECT_NE(ReadFile("out/index.html").find("<title>GAME</title>"), std::string::npos);
+    EXPECT_FALSE(fs::exists("out/card.png"));
+    EXPECT_NE(run.err.find("no preview card"), std::string::npos) << run.err;
 }
 
 TEST_F(WebTest, NeverWritesIntoAFolderThatHoldsSomethingUnlessAsked) {
@@ -146,7 +161,7 @@ TEST_F(WebTest, NeverWritesIntoAFolderThatHoldsSomethingUnlessAsked) {
 
     run = Web("--overwrite set out");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile("out/index.html"), PAGE.at("index.html"));
+    EXPECT_NE(ReadFile("out/index.html").find("<main>page</main>"), std::string::npos);
     EXPECT_EQ(ReadFile("out/keep.txt"), "kept");
 
     // An empty folder is used as it is.
@@ -184,8 +199,108 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a_set_file_named_as_the_list", "set out", "", "textshell-files.txt",
                     "shltool: set/textshell-files.txt has the name of a file of the page: rename it\n"},
         RefusalCase{"set_not_a_folder", "missing out", "", "", "shltool: cannot publish missing: not a directory\n"},
-        RefusalCase{"one_argument", "set", "", "", "usage: shltool web "}),
+        RefusalCase{"a_set_file_named_as_the_card", "set out", "", "card.png",
+                    "shltool: set/card.png has the name of a file of the page: rename it\n"},
+        RefusalCase{"one_argument", "set", "", "", "usage: shltool web "},
+        RefusalCase{"url_without_value", "set out --url", "", "", "usage: shltool web "},
+        RefusalCase{"url_not_http", "--url ftp://example.org/ set out", "", "", "usage: shltool web "},
+        RefusalCase{"url_without_host", "--url https:// set out", "", "", "usage: shltool web "},
+        RefusalCase{"url_with_a_fragment", "--url https://example.org/#x set out", "", "", "usage: shltool web "},
+        RefusalCase{"url_not_an_address", "--url example.org set out", "", "", "usage: shltool web "}),
     [](const auto& param) { return std::string(param.param.what); });
+
+/// The content of the first meta element with the attribute, or "" when there is none.
+std::string Meta(const std::string& page, const std::string& attribute) {
+    const size_t at = page.find(attribute + "\" content=\"");
+    if (at == std::string::npos) return "";
+    const size_t start = at + attribute.size() + 11;
+    return page.substr(start, page.find('"', start) - start);
+}
+
+struct AddressCase {
+    const char* what;
+    std::string flags;
+    std::string card;     ///< og:image
+    std::string sitemap;  ///< the first <loc> of sitemap.xml; empty: no sitemap
+};
+
+class WebAddresses : public WebTest, public ::testing::WithParamInterface<AddressCase> {};
+
+// The page names its card, and lists its documents, at addresses that work where it is put.
+TEST_P(WebAddresses, NameTheCardAndTheDocuments) {
+    const AddressCase& c = GetParam();
+    ToolRun run = Web(c.flags + "set out");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = ReadFile("out/index.html");
+    EXPECT_EQ(Meta(page, "property=\"og:image"), c.card);
+    EXPECT_EQ(Meta(page, "property=\"og:title"), "GAME");
+    EXPECT_NE(Meta(page, "property=\"og:description"), "");
+    EXPECT_EQ(page.find("href=\"data:,\""), std::string::npos) << "the page's own icon left";
+    EXPECT_NE(page.find("<link rel=\"manifest\" href=\"manifest.webmanifest\">"), std::string::npos);
+    // The documents the menu shows, for the page's addresses, and their HTML pages linked
+    // visibly and for a browser without script, before the footer.
+    EXPECT_NE(page.find("{\"name\":\"GAME\",\"documents\":[{\"address\":\"quick\",\"key\":\"1\",\"heading\":"
+                        "\"QUICK START\",\"pages\":1},{\"address\":\"instruct\",\"key\":\"2\""),
+              std::string::npos)
+        << page;
+    const size_t noscript = page.find("<noscript>"), footer = page.find("<footer>");
+    ASSERT_NE(noscript, std::string::npos);
+    EXPECT_LT(noscript, footer);
+    EXPECT_NE(page.find("<a href=\"documents/instruct.html\">", noscript), std::string::npos);
+    const std::string instruct = ReadFile("out/documents/instruct.html");
+    EXPECT_NE(instruct.find("<h2 id=\"page-2-title\">Page 2 of 2</h2>"), std::string::npos) << instruct;
+    EXPECT_NE(instruct.find("<a href=\"../index.html#instruct/2\">"), std::string::npos);
+    if (c.sitemap.empty()) {
+        EXPECT_FALSE(fs::exists("out/sitemap.xml"));
+    } else {
+        const std::string sitemap = ReadFile("out/sitemap.xml");
+        EXPECT_NE(sitemap.find("<url><loc>" + c.sitemap + "</loc></url>\n<url><loc>" + c.sitemap +
+                               "documents/quick.html</loc></url>"),
+                  std::string::npos)
+            << sitemap;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebAddresses,
+    ::testing::Values(AddressCase{"relative", "", "card.png", ""},
+                      AddressCase{"absolute", "--url https://example.org/game/ ", "https://example.org/game/card.png",
+                                  "https://example.org/game/"},
+                      AddressCase{"a_folder_without_its_slash", "--url http://example.org/lantern ",
+                                  "http://example.org/lantern/card.png", "http://example.org/lantern/"}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+/// The worker's stamp in a published folder: {version, files}.
+std::pair<std::string, std::string> Stamp(const std::string& folder) {
+    const std::string worker = ReadFile(folder + "/sw.js");
+    const size_t version = worker.find("version: \"") + 10;
+    const size_t files = worker.find("files: [") + 8;
+    return {worker.substr(version, 16), worker.substr(files, worker.find(']', files) - files)};
+}
+
+// The offline cache's name changes with any byte of the publication and with nothing else; the
+// emulator and the programs built for the web are kept only once used.
+TEST_F(WebTest, StampsTheWorkerWithThePublication) {
+    WriteFile("set/GAME.EXE", DOS_EXE);
+    WriteFile("set/LOADSCN.EXE.mjs", "module");
+    WriteFile("set/LOADSCN.EXE.wasm", "code");
+    ASSERT_EQ(Web("set first").status, 0);
+    ASSERT_EQ(Web("set again").status, 0);
+    const auto [version, files] = Stamp("first");
+    EXPECT_EQ(Stamp("again").first, version);
+    EXPECT_EQ(ReadFile("first/sw.js").substr(ReadFile("first/sw.js").find(";\n")), ";\nconst CACHE = 1;\n");
+    for (const char* kept : {"\"index.html\"", "\"QUICK.SHL\"", "\"GAME.EXE\"", "\"documents/quick.html\"", "\"card.png\""})
+        EXPECT_NE(files.find(kept), std::string::npos) << kept << " in " << files;
+    for (const char* later : {"emulators/", "LOADSCN.EXE.", "sw.js"})
+        EXPECT_EQ(files.find(later), std::string::npos) << later << " in " << files;
+
+    std::string quick = ReadFile("set/QUICK.SHL");
+    quick[quick.size() / 2] ^= 0x01;
+    WriteFile("set/QUICK.SHL", quick);
+    ASSERT_EQ(Web("set changed").status, 0);
+    EXPECT_NE(Stamp("changed").first, version);
+    EXPECT_EQ(Stamp("changed").second, files);
+}
 
 TEST_F(WebTest, NeverPublishesASetIntoItself) {
     ToolRun run = Web("--overwrite set set");
