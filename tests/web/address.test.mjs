@@ -109,6 +109,23 @@ describe('addresses of document pages', () => {
     }
   });
 
+  it('an address of a set the shell cannot start shows the shell\'s message', async () => {
+    const set = path.join(shared.dir, 'broken');
+    await copyDemo(set, (name) => (name === 'QUICK.SHL' ? null : name));
+    await run(SHLTOOL, ['web', '--ignore-problems', set, `${set}-site`], { env: { ...process.env, SHLTOOL_WEB: PAGE } })
+      .catch(() => {});
+    const broken = await serve([{ prefix: '/', folder: `${set}-site` }]);
+    const page = await openShell(shared.browser, `${broken.url}#quick/2`);
+    try {
+      assert.equal(await page.evaluate(() => textshell.state), 'ended');
+      assert.equal(await page.$eval('#screen', (screen) => screen.style.visibility), '');
+      assert.match(await page.evaluate(() => textshell.rowText(1)), /QUICK\.SHL/);
+    } finally {
+      await page.close();
+      await broken.close();
+    }
+  });
+
   const nearest = [
     { asked: '#instruct/99', shown: '#instruct/6', keys: ['2', 'PageDown', 'PageDown', 'PageDown', 'PageDown', 'PageDown'] },
     { asked: '#quick/4', shown: '#quick/1', keys: ['1'] },

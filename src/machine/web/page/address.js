@@ -10,6 +10,8 @@
 const MENU_FOOTER = 'Press number to select';
 const PAGE_LINE = /Page (\d+) of (\d+)/;
 const FOOTER_ROW = 25;
+/// The title of a page that knows no set's name.
+const PAGE_NAME = 'textshell';
 
 /// The documents the shell's menu shows and the choice of each (src/shell/menu.h), for a page
 /// that shltool web has not written them into.
@@ -57,16 +59,19 @@ export class Addresses {
   /// typeKey(key, code) gives a key to the shell; rowText(row) reads a row (1-based) of the
   /// screen; restart() starts the shell afresh; screen is the element hidden while the shell
   /// is led to a page.
-  constructor({ typeKey, rowText, restart, screen, published = publishedSet(), location = window.location,
+  constructor({ typeKey, rowText, restart, screen, announce, published = publishedSet(), location = window.location,
     history = window.history }) {
     this.typeKey = typeKey;
     this.rowText = rowText;
     this.restart = restart;
     this.screen = screen;
+    this.announce = announce;
     this.location = location;
     this.history = history;
-    this.documents = published?.documents ?? SHELL_DOCUMENTS;
-    this.setName = published?.name ?? document.title;
+    // What shltool web wrote is the published set's: a set named by ?set= is another one.
+    const own = published !== null && !new URLSearchParams(location.search).has('set');
+    this.documents = own ? published.documents : SHELL_DOCUMENTS;
+    this.setName = own ? published.name : PAGE_NAME;
     this.view = { kind: 'starting' };  // menu, document ({address, page, pages}), other
     this.chosen = null;   // the document the last menu choice opens
     this.typed = false;   // a key came from the reader since the shell last waited
@@ -86,6 +91,25 @@ export class Addresses {
   started() {
     this.view = { kind: 'starting' };
     this.chosen = null;
+  }
+
+  /// Another set replaces the published one (dropped on the page or chosen): the page's own
+  /// name, and no headings.
+  otherSet() {
+    this.documents = SHELL_DOCUMENTS;
+    this.setName = PAGE_NAME;
+  }
+
+  /// The shell has ended or handed over: no key will lead it further, and what it shows now
+  /// is to be seen.
+  stopped() {
+    this.view = { kind: 'other' };
+    this.chosen = null;
+    this.wanted = null;
+    if (!this.leading) this.screen.style.visibility = '';
+    const waiters = this.waiters;
+    this.waiters = [];
+    for (const wake of waiters) wake();
   }
 
   /// A key's PC bytes went to the shell: a menu choice decides which document opens.
@@ -208,6 +232,7 @@ export class Addresses {
       this.screen.style.visibility = '';
       this.typed = false;
       this.record(newEntry);
+      this.announce();
     }
   }
 }

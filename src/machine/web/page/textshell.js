@@ -149,6 +149,7 @@ function pageFor(run) {
     handOver(path, argv, dosCommand) {
       if (!live()) return;
       setState(run, 'handed-over');
+      addresses.stopped();
       textshell.handOverAt = performance.now();
       textshell.handOvers.push(dosCommand ? { path, argv, dosCommand } : { path, argv });
       handOver({ path, argv, dosCommand }, run.ready, { web: startWebProgram, dos: startDos });
@@ -156,6 +157,7 @@ function pageFor(run) {
     end(code) {
       if (!live()) return;
       setState(run, 'ended');
+      addresses.stopped();
       textshell.endings.push(code);
       showClosing(run.name === PROGRAM_NAME ? `The shell has ended (exit code ${code}).`
         : `${run.name} has ended (exit code ${code}).`);
@@ -347,6 +349,7 @@ function layout() {
 
 function useSet(newSet) {
   set = newSet;
+  addresses.otherSet();
   ui.loaderMessage.textContent = `Opened ${newSet.describe()}.`;
   start();
 }
@@ -362,6 +365,11 @@ async function openSet(promise) {
 
 ui.screen.addEventListener('keydown', (event) => {
   if (event.isComposing || copiesSelection(event)) return;
+  if (addresses.busy) {
+    // The page is giving the shell the keys to an address: the reader's wait for the page.
+    event.preventDefault();
+    return;
+  }
   const taken = dos !== null ? dos.key(event.code, true) : typeKey(event.key, event.code, modifiersOf(event), event.timeStamp) > 0;
   if (taken) {
     event.preventDefault();
@@ -416,6 +424,7 @@ const addresses = new Addresses({
   rowText: (row) => screen?.rowText(row - 1) ?? '',
   restart: () => start(),
   screen: ui.screen,
+  announce: () => screen?.announce(),
 });
 window.addEventListener('popstate', () => addresses.popped());
 // A new publication taken over by the offline cache shows at once where nothing is lost by it:
