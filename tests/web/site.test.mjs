@@ -3,7 +3,7 @@
 // preview card, the icons and the manifest; and the offline cache, which opens the set with no
 // connection and takes a new publication whole.
 import { execFile } from 'node:child_process';
-import { readFile, writeFile } from 'node:fs/promises';
+import { copyFile, readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { describe, it, before, after } from 'node:test';
@@ -13,6 +13,10 @@ import { serve } from '../../scripts/serve-web.mjs';
 import { MENU, PAGE, SHLTOOL, copyDemo, openShell, sharedForTests } from './harness.mjs';
 
 const run = promisify(execFile);
+const DOS_PROGRAMS = process.env.TEXTSHELL_DOS_PROGRAMS;
+if (!DOS_PROGRAMS) throw new Error('TEXTSHELL_DOS_PROGRAMS is not set: ctest sets it (tests/web/CMakeLists.txt)');
+/// The emulator starts and ends in about a second; CI machines are loaded.
+const DOS_TIMEOUT = 90000;
 const shared = sharedForTests();
 
 /// The documents the menu shows: address, file, heading.
@@ -207,6 +211,41 @@ describe('offline', () => {
         return { names, menuHasNewWords: menu.includes('First steps') };
       });
       assert.deepEqual(caches, { names: [`textshell-${stamp}`], menuHasNewWords: true });
+    } finally {
+      await page.setOfflineMode(false);
+      await page.close();
+      await server.close();
+    }
+  });
+
+  it('keeps the emulator and the DOS game once it has run, and plays it again with no connection', async () => {
+    const set = path.join(shared.dir, 'offline-dos');
+    await copyDemo(set);
+    for (const suffix of ['', '.mjs', '.wasm']) await rm(path.join(set, `LANTERN.EXE${suffix}`), { force: true });
+    await copyFile(path.join(DOS_PROGRAMS, 'TAILEXE.EXE'), path.join(set, 'LANTERN.EXE'));
+    const out = `${set}-site`;
+    await publish(set, out);
+    const server = await serve([{ prefix: '/', folder: out }]);
+    const page = await openShell(shared.browser, server.url);
+    const kept = () => page.evaluate(async () => {
+      const cache = await window.caches.open((await window.caches.keys())[0]);
+      return (await cache.keys()).map((request) => new URL(request.url).pathname).filter((p) => p.startsWith('/emulators/'));
+    });
+    try {
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+      assert.deepEqual(await kept(), [], 'the emulator waits for a DOS program');
+      await page.keyboard.press('5');
+      await page.waitForFunction(() => textshell.state === 'ended', { timeout: DOS_TIMEOUT });
+      assert.ok((await kept()).includes('/emulators/wdosbox.wasm'));
+
+      await page.setOfflineMode(true);
+      await page.reload();
+      await page.waitForFunction((menu) => textshell.state === 'waiting' && textshell.rowText(25).includes(menu),
+        { timeout: 20000 }, MENU);
+      await page.keyboard.press('5');
+      await page.waitForFunction(() => textshell.state === 'ended', { timeout: DOS_TIMEOUT });
+      assert.equal(await page.$eval('#ended-message', (line) => line.textContent), 'LANTERN.EXE has ended.');
+      assert.deepEqual(page.errors, []);
     } finally {
       await page.setOfflineMode(false);
       await page.close();
