@@ -77,14 +77,16 @@ export class Addresses {
     this.typed = false;   // a key came from the reader since the shell last waited
     this.waiters = [];
     this.leading = false; // the page gives the keys, with the screen hidden
+    this.queued = 0;      // leads asked for and not yet begun
     this.queue = Promise.resolve();
     this.wanted = parseAddress(location.hash);
     // Hidden from the first frame: the shell is to be led to the page first.
     if (this.wanted.address !== null) screen.style.visibility = 'hidden';
   }
 
+  /// True while the page leads the shell, or is about to.
   get busy() {
-    return this.leading;
+    return this.leading || this.queued > 0;
   }
 
   /// The shell has started afresh.
@@ -139,7 +141,7 @@ export class Addresses {
     const waiters = this.waiters;
     this.waiters = [];
     for (const wake of waiters) wake();
-    if (this.leading) return;
+    if (this.busy) return;
     if (this.view.kind === 'starting' || this.view.kind === 'other') return;
     const first = this.wanted !== null;
     if (first) {
@@ -198,11 +200,13 @@ export class Addresses {
   /// Leads the shell to target ({address, page}) with keys, one at a time, each after the
   /// shell has waited; in turn with any other lead in progress.
   goTo(target, newEntry) {
+    ++this.queued;
     this.queue = this.queue.then(() => this.lead(target, newEntry)).catch(() => {});
     return this.queue;
   }
 
   async lead(target, newEntry) {
+    --this.queued;
     this.leading = true;
     this.screen.style.visibility = 'hidden';
     try {

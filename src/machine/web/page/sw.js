@@ -12,7 +12,8 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     // Past the browser's HTTP cache, which may still hold the older publication's files.
-    await cache.addAll(['./', ...PUBLICATION.files].map((file) => new Request(file, { cache: 'reload' })));
+    const address = (file) => file.split('/').map(encodeURIComponent).join('/');
+    await cache.addAll(['./', ...PUBLICATION.files.map(address)].map((file) => new Request(file, { cache: 'reload' })));
     await self.skipWaiting();
   })());
 });
