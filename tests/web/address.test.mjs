@@ -8,7 +8,7 @@ import { promisify } from 'node:util';
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serve } from '../../scripts/serve-web.mjs';
-import { MENU, PAGE, SHLTOOL, assertSameCells, cellsOf, copyDemo, openShell, press, sharedForTests } from './harness.mjs';
+import { DEMO, MENU, PAGE, SHLTOOL, assertSameCells, cellsOf, copyDemo, openShell, press, sharedForTests, site as pageSite } from './harness.mjs';
 
 const run = promisify(execFile);
 const shared = sharedForTests();
@@ -106,6 +106,23 @@ describe('addresses of document pages', () => {
       assert.ok(!(await page.evaluate(() => textshell.rowText(25))).includes(MENU));
     } finally {
       await page.close();
+    }
+  });
+
+  it('works as well for a set that ?set= names, with the page\'s own name in the title', async () => {
+    const server = await pageSite(['/sets/lantern/', DEMO]);
+    const page = await openShell(shared.browser, `${server.url}?set=sets/lantern/`);
+    try {
+      for (const key of ['3', 'PageDown']) await press(page, key);
+      const seen = await arrived(page, '#products/2');
+      assert.equal(await page.title(), 'textshell: products');
+      const fresh = await openShell(shared.browser, `${server.url}?set=sets/lantern/#products/2`);
+      assertSameCells(await arrived(fresh, '#products/2'), seen, 'opened afresh');
+      assert.equal(new URL(fresh.url()).search, '?set=sets/lantern/');
+      await fresh.close();
+    } finally {
+      await page.close();
+      await server.close();
     }
   });
 
