@@ -142,7 +142,12 @@ export class Addresses {
     this.waiters = [];
     for (const wake of waiters) wake();
     if (this.busy) return;
-    if (this.view.kind === 'starting' || this.view.kind === 'other') return;
+    if (this.view.kind === 'other') {
+      // Not at the menu when an address was to be reached from it: the screen as it is.
+      this.wanted = null;
+      this.screen.style.visibility = '';
+      return;
+    }
     const first = this.wanted !== null;
     if (first) {
       const wanted = this.wanted;
