@@ -5,22 +5,36 @@ import { publishedSet } from './address.js';
 
 const WORKER = 'sw.js';
 
-/// canReload() tells whether loading the page again loses nothing now; if not, the page waits
-/// for the next moment it does (checked each second).
-export function keepForOffline({ canReload }) {
+/// Registers the worker once ready resolves (the first menu on the screen: the worker's fetches
+/// never hold the page up). canReload() tells whether loading the page again loses nothing
+/// now; if not, the page waits for the next moment it does (checked each second).
+export async function keepForOffline({ ready, canReload }) {
   if (!('serviceWorker' in navigator) || publishedSet() === null) return;
-  const hadWorker = navigator.serviceWorker.controller !== null;
-  navigator.serviceWorker.addEventListener('controllerchange', () => {
-    // The first visit's worker takes over a page that is already the publication's.
-    if (!hadWorker) return;
-    const reloadWhenIdle = () => {
-      if (canReload()) window.location.reload();
-      else setTimeout(reloadWhenIdle, 1000);
-    };
-    reloadWhenIdle();
+  const worker = navigator.serviceWorker;
+  const servedBy = worker.controller;
+  let reloading = false;
+  const reloadWhenIdle = () => {
+    if (reloading) return;
+    if (canReload()) {
+      reloading = true;
+      window.location.reload();
+    } else {
+      setTimeout(reloadWhenIdle, 1000);
+    }
+  };
+  // The first visit's worker takes over a page that is already the publication's; a later
+  // one brings a new publication.
+  worker.addEventListener('controllerchange', () => {
+    if (servedBy !== null) reloadWhenIdle();
   });
-  navigator.serviceWorker.register(WORKER).catch(() => {
-    // No worker (a private window, an http:// address that is not this machine): the page
-    // still works, only not offline.
-  });
+  await ready;
+  try {
+    const registration = await worker.register(WORKER);
+    // Asked on every visit, not left to the browser's own schedule, so that a new publication
+    // is taken on the visit after it appears.
+    if (servedBy !== null) await registration.update();
+  } catch {
+    // No worker (a private window, an http:// address that is not this machine), or no
+    // connection to ask: the page still works, only not offline or not renewed now.
+  }
 }

@@ -11,9 +11,10 @@ const CACHE_PREFIX = 'textshell-';
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    // Past the browser's HTTP cache, which may still hold the older publication's files.
+    // Each checked with the server: the browser's HTTP cache may still hold the older
+    // publication's files (an unchanged one costs a "not modified" answer).
     const address = (file) => file.split('/').map(encodeURIComponent).join('/');
-    await cache.addAll(['./', ...PUBLICATION.files.map(address)].map((file) => new Request(file, { cache: 'reload' })));
+    await cache.addAll(['./', ...PUBLICATION.files.map(address)].map((file) => new Request(file, { cache: 'no-cache' })));
     await self.skipWaiting();
   })());
 });

@@ -69,6 +69,8 @@ function loadDosCode() {
   return dosCode;
 }
 let keyPressedAt = null;     // when the last key that went to the program was pressed
+let shellWaited;             // resolves firstWait
+const firstWait = new Promise((resolve) => { shellWaited = resolve; });
 const compiled = compileProgram();
 
 async function compileProgram() {
@@ -126,6 +128,7 @@ function pageFor(run) {
         textshell.heapBytes = run.module.HEAPU8.length;
         textshell.heapInUse = run.module._WebHeapInUse();
         addresses.waited();
+        shellWaited();
         if (!addresses.busy) screen?.announce();
       });
     },
@@ -429,7 +432,7 @@ const addresses = new Addresses({
 window.addEventListener('popstate', () => addresses.popped());
 // A new publication taken over by the offline cache shows at once where nothing is lost by it:
 // in the menu or a document, whose address the reload keeps.
-keepForOffline({ canReload: () => textshell.state === 'waiting' && addresses.place() !== null });
+keepForOffline({ ready: firstWait, canReload: () => textshell.state === 'waiting' && addresses.place() !== null });
 
 const addressed = setFromAddress(window.location);
 if (addressed.error) {
