@@ -673,7 +673,9 @@ TEST(RenderSmall, TheNoticeNamesTheSizeAndTheSizeAccepted) {
         term.Feed(out);
         EXPECT_EQ(RowText(term, 1), c.first);
         EXPECT_EQ(RowText(term, 2), "Please make it at least 80x24.");
-        if (c.third != nullptr) EXPECT_EQ(RowText(term, 3), c.third);
+        if (c.third != nullptr) {
+            EXPECT_EQ(RowText(term, 3), c.third);
+        }
         for (int y = c.third != nullptr ? 4 : 3; y <= c.rows; ++y) EXPECT_EQ(RowText(term, y), "") << "row " << y;
         EXPECT_EQ(term.At(c.cols, 1), TermCell{});
         EXPECT_EQ(term.At(c.cols, c.rows), TermCell{});

@@ -51,6 +51,19 @@ int PaletteIndex(uint32_t rgb) {
     return -1;
 }
 
+/// The screen as render --text writes it: each row's glyphs in UTF-8, blanks (spaces and NULs,
+/// which the VGA shows alike) at its end left out.
+std::string TextOf(const Seen& seen) {
+    std::string out;
+    for (int y = 0; y < 25; ++y) {
+        int end = 80;
+        while (end > 0 && (seen[y * 80 + end - 1].glyph == ' ' || seen[y * 80 + end - 1].glyph == Cp437ToUnicode(0))) --end;
+        for (int x = 0; x < end; ++x) AppendUtf8(out, seen[y * 80 + x].glyph);
+        out += '\n';
+    }
+    return out;
+}
+
 /// Reads render --ansi output back into cells: 24-bit colour SGR sequences and UTF-8 text.
 Seen ReadAnsi(const std::string& text) {
     Seen seen;
@@ -236,6 +249,9 @@ TEST_F(RenderTest, DrawsThePageTheShellShows) {
         std::vector<Seen> pages = ReadHtml(ReadFile("page.html"));
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(FirstDifference(shell, pages[0]), "");
+        ToolRun text = Shltool(std::string("render ") + c.args + " --text");
+        ASSERT_EQ(text.status, 0) << text.err;
+        EXPECT_EQ(text.out, TextOf(shell));
     }
 }
 
@@ -500,11 +516,12 @@ TEST_F(RenderTest, RefusalsAndTheirExitCodes) {
     for (int n = 1; n <= 40; ++n) forty += "Page^EP\r\n";
     WriteFile("FORTY.SHL", forty);
     WriteFile("STOPS.SHL", "One^XX\r\n^EP\r\nTwo\r\n^EP\r\n");
-    const std::string usage = "shltool: give exactly one of --png OUT, --ansi and --html OUT";
+    const std::string usage = "shltool: give exactly one of --png OUT, --ansi, --text and --html OUT";
     const Refusal cases[] = {
         {"no document", "render --ansi", 2, "shltool: no document given"},
         {"no output", "render QUICK.SHL", 2, usage},
         {"two outputs", "render QUICK.SHL --ansi --html x.html", 2, usage},
+        {"text and ansi", "render QUICK.SHL --text --ansi", 2, usage},
         {"two documents", "render QUICK.SHL MENU.SHL --ansi", 2,
          "shltool: one document at a time: QUICK.SHL and MENU.SHL"},
         {"page 0", "render QUICK.SHL --page 0 --ansi", 2, "shltool: --page takes a page number from 1, not '0'"},

@@ -21,9 +21,16 @@ const std::string DOS_EXE = std::string("MZ") + std::string(62, '\0') + std::str
 /// A file of no known format, small enough to be a .COM image.
 const std::string COM_IMAGE = "\xb4\x4c\xcd\x21";
 
-/// The page's index.html named for title (HTML text), as shltool web writes it.
-std::string PageTitled(const std::string& title) {
-    return "<!doctype html><title>" + title + "</title><h1 id=\"set-title\" class=\"hidden\">" + title + "</h1>page";
+const std::string INDEX_HTML =
+    "<!doctype html>\n<html>\n<head>\n<title>textshell</title>\n<link rel=\"icon\" href=\"data:,\">\n</head>\n"
+    "<body>\n<h1 id=\"set-title\" class=\"hidden\">textshell</h1>\n<main>page</main>\n<footer>credits</footer>\n"
+    "</body>\n</html>\n";
+const std::string OFFLINE_WORKER = "const PUBLICATION = { version: 'unpublished', files: [] };\nconst CACHE = 1;\n";
+
+/// True when a published index.html names the set title (HTML text) in its <title> and its heading.
+bool NamesTheSet(const std::string& html, const std::string& title) {
+    return html.find("<title>" + title + "</title>") != std::string::npos &&
+           html.find("<h1 id=\"set-title\" class=\"hidden\">" + title + "</h1>") != std::string::npos;
 }
 
 const std::string BASE_LICENCES = "ours: MIT\nthe font: CC-BY-SA-4.0\n";
@@ -65,8 +72,10 @@ protected:
     }
 
     const std::map<std::string, std::string> PAGE{
-        {"index.html", PageTitled("textshell")}, {"textshell.mjs", "module"}, {"textshell.wasm", std::string("\0asm code", 9)},
-        {"vga9.ttf", "font"}};
+        {"index.html", INDEX_HTML}, {"sw.js", OFFLINE_WORKER}, {"textshell.mjs", "module"},
+        {"textshell.wasm", std::string("\0asm code", 9)}, {"vga9.ttf", "font"}};
+    /// The page files that shltool web makes the set's own: the rest are copied as they are.
+    const std::vector<std::string> STAMPED{"index.html", "sw.js"};
     const std::map<std::string, std::string> EMULATOR{{"emulators.js", "api"}, {"wdosbox.wasm", "dosbox"}};
     TempDir dir;
 };
@@ -85,17 +94,18 @@ TEST_F(WebTest, PublishesThePageTheSetItsListAndTheLicences) {
         list += name + "\n";
     }
     for (const auto& [name, bytes] : PAGE) {
-        if (name == "index.html") continue;
+        if (std::find(STAMPED.begin(), STAMPED.end(), name) != STAMPED.end()) continue;
         EXPECT_EQ(ReadFile("out/" + name), bytes) << name;
     }
-    EXPECT_EQ(ReadFile("out/index.html"), PageTitled("GAME"));  // named for the game of NAME.SHL
+    EXPECT_TRUE(NamesTheSet(ReadFile("out/index.html"), "GAME"));  // named for the game of NAME.SHL
     EXPECT_EQ(ReadFile("out/textshell-files.txt"), list);
     EXPECT_EQ(ReadFile("out/LICENSES.txt"), BASE_LICENCES);
     EXPECT_FALSE(fs::exists("out/emulators"));
 
     std::vector<std::string> expected = setNames;
     for (const auto& [name, bytes] : PAGE) expected.push_back(name);
-    expected.insert(expected.end(), {"LICENSES.txt", "textshell-files.txt"});
+    expected.insert(expected.end(), {"LICENSES.txt", "textshell-files.txt", "documents", "card.png", "icon-192.png",
+                                     "icon-512.png", "manifest.webmanifest"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names("out"), expected);
 }
@@ -173,8 +183,12 @@ TEST_F(WebTest, RefusesAFaultySetWithChecksReportUnlessToldToGoOn) {
 
     run = Web("--ignore-problems set out");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile("out/index.html"), PageTitled("GAME"));
+    EXPECT_TRUE(NamesTheSet(ReadFile("out/index.html"), "GAME"));
     EXPECT_FALSE(fs::exists("out/MENU.SHL"));
+    // No menu: the set's name from NAME.SHL, and no screen for a card.
+    EXPECT_NE(ReadFile("out/index.html").find("<title>GAME</title>"), std::string::npos);
+    EXPECT_FALSE(fs::exists("out/card.png"));
+    EXPECT_NE(run.err.find("no preview card"), std::string::npos) << run.err;
 }
 
 TEST_F(WebTest, NeverWritesIntoAFolderThatHoldsSomethingUnlessAsked) {
@@ -189,7 +203,8 @@ TEST_F(WebTest, NeverWritesIntoAFolderThatHoldsSomethingUnlessAsked) {
 
     run = Web("--overwrite set out");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile("out/index.html"), PageTitled("GAME"));
+    EXPECT_NE(ReadFile("out/index.html").find("<main>page</main>"), std::string::npos);
+    EXPECT_TRUE(NamesTheSet(ReadFile("out/index.html"), "GAME"));
     EXPECT_EQ(ReadFile("out/keep.txt"), "kept");
 
     // An empty folder is used as it is.
@@ -227,6 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a_set_file_named_as_the_list", "set out", "", "textshell-files.txt",
                     "shltool: set/textshell-files.txt has the name of a file of the page: rename it\n"},
         RefusalCase{"set_not_a_folder", "missing out", "", "", "shltool: cannot publish missing: not a directory\n"},
+        RefusalCase{"a_set_file_named_as_the_card", "set out", "", "card.png",
+                    "shltool: set/card.png has the name of a file of the page: rename it\n"},
+        RefusalCase{"url_without_value", "set out --url", "", "", "usage: shltool web "},
+        RefusalCase{"url_not_http", "--url ftp://example.org/ set out", "", "", "usage: shltool web "},
+        RefusalCase{"url_without_host", "--url https:// set out", "", "", "usage: shltool web "},
+        RefusalCase{"url_with_a_fragment", "--url https://example.org/#x set out", "", "", "usage: shltool web "},
+        RefusalCase{"url_not_an_address", "--url example.org set out", "", "", "usage: shltool web "},
+        RefusalCase{"one_argument", "set", "", "", "usage: shltool web "},
         // The page reads the list of the set's files as UTF-8, a plain name a line.
         RefusalCase{"a_name_with_a_line_feed", "set out", "", "EVIL\nindex.html",
                     "shltool: set/EVIL\\x0Aindex.html: its name holds a line feed, which the list of the set's files "
@@ -243,7 +266,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a_name_not_in_utf8", "set out", "", "caf\xe9.txt",
                     "shltool: set/caf\xe9.txt: its name holds bytes that are not UTF-8, which the list of the set's "
                     "files cannot hold: rename it\n"},
-        RefusalCase{"one_argument", "set", "", "", "usage: shltool web "},
         RefusalCase{"a_title_without_its_text", "set out --title", "", "", "usage: shltool web "},
         RefusalCase{"an_empty_title", "--title '' set out", "", "", "usage: shltool web "},
         RefusalCase{"a_title_of_two_lines", "--title \"$(printf 'one\\ntwo')\" set out", "", "", "usage: shltool web "}),
@@ -252,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TitleCase {
     const char* what;
     std::string args;  ///< before SET OUTDIR
-    std::string page;  ///< the published index.html
+    std::string title;  ///< as the published index.html names the set
 };
 
 class WebTitles : public WebTest, public ::testing::WithParamInterface<TitleCase> {};
@@ -261,17 +283,110 @@ TEST_P(WebTitles, NameTheSetInTheTitleAndTheHeading) {
     const TitleCase& c = GetParam();
     ToolRun run = Web(c.args + " set out");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile("out/index.html"), c.page);
+    EXPECT_TRUE(NamesTheSet(ReadFile("out/index.html"), c.title)) << ReadFile("out/index.html");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WebTitles,
-    ::testing::Values(TitleCase{"the_games_name", "", PageTitled("GAME")},
-                      TitleCase{"given", "--title 'Lantern Night'", PageTitled("Lantern Night")},
+    ::testing::Values(TitleCase{"the_games_name", "", "GAME"},
+                      TitleCase{"given", "--title 'Lantern Night'", "Lantern Night"},
                       TitleCase{"given_with_markup", "--title 'Tom & Jerry <3 \"the\" end'",
-                                PageTitled("Tom &amp; Jerry &lt;3 &quot;the&quot; end")},
-                      TitleCase{"given_in_unicode", "--ignore-problems --title Ünïcode", PageTitled("Ünïcode")}),
+                                "Tom &amp; Jerry &lt;3 &quot;the&quot; end"},
+                      TitleCase{"given_in_unicode", "--ignore-problems --title Ünïcode", "Ünïcode"}),
     [](const auto& param) { return std::string(param.param.what); });
+
+/// The content of the first meta element with the attribute, or "" when there is none.
+std::string Meta(const std::string& page, const std::string& attribute) {
+    const size_t at = page.find(attribute + "\" content=\"");
+    if (at == std::string::npos) return "";
+    const size_t start = at + attribute.size() + 11;
+    return page.substr(start, page.find('"', start) - start);
+}
+
+struct AddressCase {
+    const char* what;
+    std::string flags;
+    std::string card;     ///< og:image
+    std::string sitemap;  ///< the first <loc> of sitemap.xml; empty: no sitemap
+};
+
+class WebAddresses : public WebTest, public ::testing::WithParamInterface<AddressCase> {};
+
+// The page names its card, and lists its documents, at addresses that work where it is put.
+TEST_P(WebAddresses, NameTheCardAndTheDocuments) {
+    const AddressCase& c = GetParam();
+    ToolRun run = Web(c.flags + "set out");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = ReadFile("out/index.html");
+    EXPECT_EQ(Meta(page, "property=\"og:image"), c.card);
+    EXPECT_EQ(Meta(page, "property=\"og:title"), "GAME");
+    EXPECT_NE(Meta(page, "property=\"og:description"), "");
+    EXPECT_EQ(page.find("href=\"data:,\""), std::string::npos) << "the page's own icon left";
+    EXPECT_NE(page.find("<link rel=\"manifest\" href=\"manifest.webmanifest\">"), std::string::npos);
+    // The documents the menu shows, for the page's addresses, and their HTML pages linked
+    // visibly and for a browser without script, before the footer.
+    EXPECT_NE(page.find("{\"name\":\"GAME\",\"documents\":[{\"address\":\"quick\",\"key\":\"1\",\"heading\":"
+                        "\"QUICK START\",\"pages\":1},{\"address\":\"instruct\",\"key\":\"2\""),
+              std::string::npos)
+        << page;
+    const size_t noscript = page.find("<noscript>"), footer = page.find("<footer>");
+    ASSERT_NE(noscript, std::string::npos);
+    EXPECT_LT(noscript, footer);
+    EXPECT_NE(page.find("<a href=\"documents/instruct.html\">", noscript), std::string::npos);
+    const std::string instruct = ReadFile("out/documents/instruct.html");
+    EXPECT_NE(instruct.find("<h2 id=\"page-2-title\">Page 2 of 2</h2>"), std::string::npos) << instruct;
+    EXPECT_NE(instruct.find("<a href=\"../index.html#instruct/2\">"), std::string::npos);
+    if (c.sitemap.empty()) {
+        EXPECT_FALSE(fs::exists("out/sitemap.xml"));
+    } else {
+        const std::string sitemap = ReadFile("out/sitemap.xml");
+        EXPECT_NE(sitemap.find("<url><loc>" + c.sitemap + "</loc></url>\n<url><loc>" + c.sitemap +
+                               "documents/quick.html</loc></url>"),
+                  std::string::npos)
+            << sitemap;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebAddresses,
+    ::testing::Values(AddressCase{"relative", "", "card.png", ""},
+                      AddressCase{"absolute", "--url https://example.org/game/ ", "https://example.org/game/card.png",
+                                  "https://example.org/game/"},
+                      AddressCase{"a_folder_without_its_slash", "--url http://example.org/lantern ",
+                                  "http://example.org/lantern/card.png", "http://example.org/lantern/"}),
+    [](const auto& param) { return std::string(param.param.what); });
+
+/// The worker's stamp in a published folder: {version, files}.
+std::pair<std::string, std::string> Stamp(const std::string& folder) {
+    const std::string worker = ReadFile(folder + "/sw.js");
+    const size_t version = worker.find("version: \"") + 10;
+    const size_t files = worker.find("files: [") + 8;
+    return {worker.substr(version, 16), worker.substr(files, worker.find(']', files) - files)};
+}
+
+// The offline cache's name changes with any byte of the publication and with nothing else; the
+// emulator and the programs built for the web are kept only once used.
+TEST_F(WebTest, StampsTheWorkerWithThePublication) {
+    WriteFile("set/GAME.EXE", DOS_EXE);
+    WriteFile("set/LOADSCN.EXE.mjs", "module");
+    WriteFile("set/LOADSCN.EXE.wasm", "code");
+    ASSERT_EQ(Web("set first").status, 0);
+    ASSERT_EQ(Web("set again").status, 0);
+    const auto [version, files] = Stamp("first");
+    EXPECT_EQ(Stamp("again").first, version);
+    EXPECT_EQ(ReadFile("first/sw.js").substr(ReadFile("first/sw.js").find(";\n")), ";\nconst CACHE = 1;\n");
+    for (const char* kept : {"\"index.html\"", "\"QUICK.SHL\"", "\"GAME.EXE\"", "\"documents/quick.html\"", "\"card.png\""})
+        EXPECT_NE(files.find(kept), std::string::npos) << kept << " in " << files;
+    for (const char* later : {"emulators/", "LOADSCN.EXE.", "sw.js"})
+        EXPECT_EQ(files.find(later), std::string::npos) << later << " in " << files;
+
+    std::string quick = ReadFile("set/QUICK.SHL");
+    quick[quick.size() / 2] ^= 0x01;
+    WriteFile("set/QUICK.SHL", quick);
+    ASSERT_EQ(Web("set changed").status, 0);
+    EXPECT_NE(Stamp("changed").first, version);
+    EXPECT_EQ(Stamp("changed").second, files);
+}
 
 TEST_F(WebTest, NeverPublishesASetIntoItself) {
     ToolRun run = Web("--overwrite set set");
@@ -369,7 +484,8 @@ TEST_F(WebTest, PublishesReadableModesOnlyOfFilesThePublisherMayRead) {
         return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
     };
     EXPECT_EQ(mode("out"), 0755u);
-    for (const auto& entry : fs::directory_iterator("out")) EXPECT_EQ(mode(entry.path()), 0644u) << entry.path();
+    for (const auto& entry : fs::recursive_directory_iterator("out"))
+        EXPECT_EQ(mode(entry.path()), entry.is_directory() ? 0755u : 0644u) << entry.path();
 
     WriteFile("set/WRITEONLY.DAT", "not for reading");
     fs::permissions("set/WRITEONLY.DAT", fs::perms::owner_write);
@@ -405,7 +521,7 @@ TEST_F(WebTest, OverwriteReplacesLinksInsteadOfWritingThroughThem) {
         EXPECT_FALSE(fs::is_symlink(std::string("out/") + name)) << name;
         EXPECT_TRUE(fs::is_regular_file(std::string("out/") + name)) << name;
     }
-    EXPECT_EQ(ReadFile("out/index.html"), PageTitled("GAME"));
+    EXPECT_TRUE(NamesTheSet(ReadFile("out/index.html"), "GAME"));
     EXPECT_EQ(ReadFile("out/QUICK.SHL"), ReadFile("set/QUICK.SHL"));
     EXPECT_EQ(ReadFile("out/MENU.SHL"), ReadFile("set/MENU.SHL"));
     EXPECT_EQ(fs::read_symlink("out/keep-link"), victims + "/one.txt");
@@ -439,7 +555,7 @@ TEST_F(WebTest, AFailureHalfWayLeavesTheFolderAsItWas) {
     run = Web("--overwrite set old");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile("old/LARGE.DAT"), std::string(1 << 20, 'x'));
-    EXPECT_EQ(ReadFile("old/index.html"), PageTitled("GAME"));
+    EXPECT_TRUE(NamesTheSet(ReadFile("old/index.html"), "GAME"));
     EXPECT_EQ(ReadFile("old/keep.txt"), "kept");
     EXPECT_EQ(Names("."), expected);
 }
@@ -452,7 +568,7 @@ TEST_F(WebTest, PublishesWhereALinkNamedAsTheFolderLeads) {
     ToolRun run = Web("set out");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_symlink("out"));
-    EXPECT_EQ(ReadFile("sites/real/index.html"), PageTitled("GAME"));
+    EXPECT_TRUE(NamesTheSet(ReadFile("sites/real/index.html"), "GAME"));
     EXPECT_EQ(Names("sites"), std::vector<std::string>{"real"});
 }
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int MENU_QUICK = 1, MENU_INSTRUCT = 2, MENU_PRODUCTS = 3, MENU_PRINT = 4, MENU_GAME = 5, MENU_QUIT = 6;
-
 void ShowDocument(ResourceId id) {
     PrepareDocument(shellData.document, shellData.data[id], shellData.size[id]);
     RestoreBackground();

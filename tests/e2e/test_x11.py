@@ -329,8 +329,16 @@ class Mlterm(KeypadTest):
                     wait_until(grey, what="light grey")
                 except AssertionError:
                     self.fail("light grey shows as #%02x%02x%02x" % seen[0])
-                self.display.xdotool("key", "q")
-                mlterm.wait(DEFAULT_TIMEOUT)
+                def closed():
+                    # Under load a key may reach the window before it has the focus again.
+                    self.display.focus(mlterm)
+                    self.display.xdotool("key", "q")
+                    try:
+                        mlterm.wait(1)
+                        return True
+                    except subprocess.TimeoutExpired:
+                        return False
+                wait_until(closed, what="mlterm to close")
 
 
 class SmallWindows(X11Test):

@@ -34,6 +34,8 @@
       freezeBlink: (textVisible, cursorVisible) => page.screen().freezeBlink(textVisible, cursorVisible),
       dosReadFile: (name) => page.readDosFile(name).then((bytes) => Array.from(bytes)),
       restart: () => page.restart(),
+      address: () => page.address(),  // the address of the page the shell shows, or null
+      leading: () => page.leading(),  // the page leads the shell to an address, its screen hidden
     };
     window.textshell = textshell;
 

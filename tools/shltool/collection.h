@@ -38,5 +38,3 @@ bool WriteSearchIndex(const std::filesystem::path& folder, const std::vector<Col
 /// search box.
 std::string CatalogueHtml(const std::string& title, const std::vector<CollectedSet>& sets, const SearchLayout& layout);
 
-/// text as a JSON string, quotes included.
-std::string JsonString(const std::string& text);

@@ -27,23 +27,6 @@ uint32_t Fnv1a(const std::string& text) {
 
 }  // namespace
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == '<') {  // '<': never "</script>" when written into a page
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 bool WriteSearchIndex(const fs::path& folder, const std::vector<CollectedSet>& sets, SearchLayout& layout,
                       std::string& error) {
     std::error_code code;

@@ -1,6 +1,8 @@
 // Documents shown exactly as the shell shows them, on the headless PC.
 #include "document_view.h"
 
+#include <algorithm>
+
 #include "machine/headless.h"
 #include "machine/system.h"
 #include "present/background.h"
@@ -41,6 +43,10 @@ PresenterState DocumentRecord(PreparedDocument& doc) {
     for (int k = 0; k <= doc.numPages; ++k) record.pages[k] = doc.text.data() + doc.pages[k];
     record.numPages = static_cast<int8_t>(doc.numPages);
     return record;
+}
+
+int ShownPageCount(const PreparedDocument& doc, PresenterMode mode) {
+    return mode == MODE_MENU ? 1 : std::max(1, doc.numPages);
 }
 
 DocumentView ViewDocument(PresenterState& record, const std::vector<uint8_t>& background, PresenterMode mode, int pageTurns) {

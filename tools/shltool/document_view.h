@@ -33,6 +33,10 @@ PreparedDocument PrepareLikeTheShell(const std::string& loaded);
 /// A document record over doc's text, with the shell's window and colours.
 PresenterState DocumentRecord(PreparedDocument& doc);
 
+/// How many pages the shell shows of doc in mode: the menu its first page only; a document
+/// each page it indexes, or, without a page end, the one screen that it draws.
+int ShownPageCount(const PreparedDocument& doc, PresenterMode mode);
+
 /// How a headless presentation ended.
 enum ViewEnd {
     VIEW_WAITING,   ///< the presenter waits for a key: the screen is what the user sees

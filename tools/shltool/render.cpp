@@ -14,8 +14,8 @@ namespace {
 
 const char* const HELP =
     "usage: shltool render FILE [--page N | --all] [--mode menu|read] [--background BKGND.SHL]\n"
-    "                      (--png OUT [--cell-width 9|8] | --ansi | --html OUT)\n"
-    "       shltool render SCREEN [--screen] (--png OUT [--cell-width 9|8] | --ansi | --html OUT)\n"
+    "                      (--png OUT [--cell-width 9|8] | --ansi | --text | --html OUT)\n"
+    "       shltool render SCREEN [--screen] (--png OUT [--cell-width 9|8] | --ansi | --text | --html OUT)\n"
     "Shows a page of the document FILE (raw or \"CMP1\") exactly as the shell shows it: the\n"
     "shell's own presenter draws it over the background, with the footer and page line, and\n"
     "the screen is taken while the shell waits for a key on that page.\n"
@@ -32,6 +32,8 @@ const char* const HELP =
     "  --png OUT       a PNG as VGA text mode shows it: 720x400 in 9-dot cells (default), or\n"
     "                  640x400 with --cell-width 8; IBM VGA glyphs, VGA palette\n"
     "  --ansi          the screen on standard output, for a terminal with 24-bit colour\n"
+    "  --text          the screen's characters on standard output, as UTF-8 text without\n"
+    "                  colours, spaces at the ends of rows left out\n"
     "  --html OUT      a self-contained HTML page\n"
     "  --screen        FILE is a screen file, whatever its name\n"
     "Exit status: 0 done; 1 FILE or the background missing, unloadable or ending the shell,\n"
@@ -48,6 +50,7 @@ struct Request {
     std::string background;  ///< the background file; empty for the default
     std::string png, html;   ///< output files, empty when not asked for
     bool ansi = false;       ///< standard output as ANSI text
+    bool text = false;       ///< standard output as plain text
     int cellWidth = 0;       ///< 9 or 8; 0 when not given
     bool screen = false;     ///< FILE is a screen file
 };
@@ -90,6 +93,8 @@ bool ParseRequest(const std::vector<std::string>& args, Request& request, std::s
             if (!value(request.html)) return false;
         } else if (a == "--ansi") {
             request.ansi = true;
+        } else if (a == "--text") {
+            request.text = true;
         } else if (a == "--screen") {
             request.screen = true;
         } else if (a == "--cell-width") {
@@ -109,9 +114,10 @@ bool ParseRequest(const std::vector<std::string>& args, Request& request, std::s
             return false;
         }
     }
-    const int outputs = (request.png.empty() ? 0 : 1) + (request.html.empty() ? 0 : 1) + (request.ansi ? 1 : 0);
+    const int outputs = (request.png.empty() ? 0 : 1) + (request.html.empty() ? 0 : 1) + (request.ansi ? 1 : 0) +
+                        (request.text ? 1 : 0);
     if (request.file.empty()) error = "no document given";
-    else if (outputs != 1) error = "give exactly one of --png OUT, --ansi and --html OUT";
+    else if (outputs != 1) error = "give exactly one of --png OUT, --ansi, --text and --html OUT";
     else if (request.all && request.page != 0) error = "--page and --all cannot go together";
     else if (request.cellWidth != 0 && request.png.empty()) error = "--cell-width is for --png";
     return error.empty();
@@ -191,7 +197,7 @@ int WritePages(const Request& request, const std::vector<RenderedPage>& pages, c
         for (const auto& page : pages) {
             if (request.all)
                 std::cout << request.file << ", page " << page.page << " of " << page.pages << "\n";
-            std::cout << ScreenAnsi(page.screen);
+            std::cout << (request.text ? ScreenText(page.screen) : ScreenAnsi(page.screen));
         }
     }
     return EXIT_DONE;
@@ -237,9 +243,7 @@ int CommandRender(const std::vector<std::string>& args) {
         return Fail(EXIT_BAD_INPUT, request.file + ": the shell stops preparing it with \"" + doc.fatal + "\"");
 
     const PresenterMode mode = request.mode ? *request.mode : ShellModeFor(request.file);
-    // The menu shows its first page only; a document each page it indexes, or, without a page
-    // end, the one screen that it draws.
-    const int shown = mode == MODE_MENU ? 1 : std::max(1, doc.numPages);
+    const int shown = ShownPageCount(doc, mode);
     if (request.page > shown)
         return Fail(EXIT_USAGE, request.file + " shows " + std::to_string(shown) + (shown == 1 ? " page" : " pages") +
                                     (mode == MODE_MENU ? " as the menu" : "") + ": there is no page " +

@@ -74,10 +74,8 @@ std::string EncodePng(png_image& image, const void* pixels, const void* colormap
     return bytes;
 }
 
-}  // namespace
-
-std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWidth, std::string& error) {
-    const std::vector<uint8_t> dots = ScreenDots(screen, font, cellWidth);
+/// A PNG of palette indexes in the VGA palette, width x height.
+std::string PalettePng(int width, int height, const std::vector<uint8_t>& dots, std::string& error) {
     uint8_t colormap[16 * 3];
     for (int i = 0; i < 16; ++i) {
         colormap[i * 3] = static_cast<uint8_t>(VGA_PALETTE[i] >> 16);
@@ -86,11 +84,34 @@ std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWi
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(SCREEN_COLS * cellWidth);
-    image.height = static_cast<png_uint_32>(SCREEN_ROWS * GLYPH_HEIGHT);
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 16;
     return EncodePng(image, dots.data(), colormap, error);
+}
+
+}  // namespace
+
+std::string ScreenPng(const ScreenImage& screen, const VgaFont& font, int cellWidth, std::string& error) {
+    return PalettePng(SCREEN_COLS * cellWidth, SCREEN_ROWS * GLYPH_HEIGHT, ScreenDots(screen, font, cellWidth), error);
+}
+
+std::string ScreenIconPng(const ScreenImage& screen, const VgaFont& font, int size, std::string& error) {
+    constexpr int CELL_WIDTH = 9;
+    const int width = SCREEN_COLS * CELL_WIDTH, height = SCREEN_ROWS * GLYPH_HEIGHT;
+    const std::vector<uint8_t> dots = ScreenDots(screen, font, CELL_WIDTH);
+    // The screen across the middle of a square of its top left cell's background, each dot of
+    // the square the nearest dot of that.
+    const uint8_t margin = (screen.cells[1] >> 4) & 0x07;
+    const int top = (width - height) / 2;
+    std::vector<uint8_t> icon(static_cast<size_t>(size) * static_cast<size_t>(size), margin);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int sy = y * width / size - top, sx = x * width / size;
+            if (sy >= 0 && sy < height) icon[static_cast<size_t>(y * size + x)] = dots[static_cast<size_t>(sy * width + sx)];
+        }
+    return PalettePng(size, size, icon, error);
 }
 
 std::string ScreenThumbnailPng(const ScreenImage& screen, const VgaFont& font, std::string& error) {

@@ -122,3 +122,6 @@ bool ReadUtf8Document(const std::string& path, std::string& document);
 
 /// Splits a command's arguments into the given flag (when present) and the rest.
 bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
+
+/// text as a JSON string, quotes included; '<' escaped too, so that it may stand in a script.
+std::string JsonString(const std::string& text);

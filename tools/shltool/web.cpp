@@ -25,6 +25,7 @@
 #include "shell/launch_messages.h"
 #include "shltool.h"
 #include "web_publish.h"
+#include "web_site.h"
 
 #ifndef SHLTOOL_WEB_INSTALLED
 #error "SHLTOOL_WEB_INSTALLED must be set by the build: the web edition's folder relative to shltool's"
@@ -35,7 +36,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const HELP =
-    "usage: shltool web [--ignore-problems] [--overwrite] [--skip-outside-links] [--title TITLE] SET OUTDIR\n"
+    "usage: shltool web [--ignore-problems] [--overwrite] [--skip-outside-links] [--title TITLE]\n"
+    "                   [--url URL] SET OUTDIR\n"
     "Writes OUTDIR, a folder ready for any static web host, in which a browser shows the\n"
     "resource set SET with nothing installed: the web edition's page (index.html, its\n"
     "scripts, the shell compiled to WebAssembly, the VGA font), every file of SET (the\n"
@@ -45,6 +47,13 @@ const char* const HELP =
     "and LICENSES.txt. Upload OUTDIR's contents to a folder of the site; its index.html is\n"
     "the page.\n"
     "The page's title and heading name the set: TITLE, else the game's name from NAME.SHL.\n"
+    "Beside them: each document the menu shows as a plain HTML page (documents/NAME.html,\n"
+    "linked from index.html), the menu's screen as a preview card (card.png) and as the icons\n"
+    "of the app manifest (icon-192.png, icon-512.png, manifest.webmanifest; these need the VGA\n"
+    "font of render --png), and sw.js stamped with this publication, which keeps it for\n"
+    "reading offline.\n"
+    "  --url URL  where the folder will live (https://example.org/set/): the preview card's\n"
+    "             address is written in full and sitemap.xml lists the pages\n"
     "SET is checked first, as shltool check does; a set with problems is refused, with\n"
     "check's report, unless --ignore-problems. Only the set's own files are published, each\n"
     "readable by all (mode 0644): a link that leads outside SET is refused with its name, or\n"
@@ -62,7 +71,7 @@ const char* const HELP =
 
 /// The web edition's files that the page needs whatever the set; and its emulator's folder.
 constexpr const char* PAGE_MARKERS[] = {"index.html", "textshell.mjs", "textshell.wasm"};
-constexpr char EMULATOR_FOLDER[] = "emulators";
+constexpr const char* EMULATOR_FOLDER = WEB_EMULATOR_FOLDER;
 constexpr char LICENSES[] = "LICENSES.txt";
 /// The list of the set's files, which the page reads for a DOS program's drive C: (HTTP has no
 /// directory listing); the same name as the page's SET_FILE_LIST (sets.js).
@@ -204,6 +213,35 @@ bool TitleHtml(std::string& html, const std::string& title, std::string& problem
         return false;
     }
     return true;
+}
+
+/// Takes "--url VALUE" out of args into url; false when it has no value or is not an http(s)
+/// address. A url without its last '/' gets one: it names a folder.
+bool TakeUrl(std::vector<std::string>& args, std::string& url) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--url") continue;
+        if (i + 1 >= args.size()) return false;
+        url = args[i + 1];
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+        const bool plain = url.find_first_of("?# \"<>") == std::string::npos;
+        if (!web || !plain || url.find("//") + 2 >= url.size()) return false;
+        if (url.back() != '/') url += '/';
+        return true;
+    }
+    return true;
+}
+
+/// Writes what makes the published set part of the web: the documents as HTML, the sitemap,
+/// the preview card and manifest, index.html's head, and last the offline worker's stamp (only
+/// where the page is the set's own: a collection's sets share theirs).
+bool WriteSiteFiles(WebSite& site, bool offline, std::string& problem) {
+    if (!ReadWebSite(site, problem) || !WriteDocumentPages(site, problem)) return false;
+    std::string missing;
+    site.card = WriteCardAndManifest(site, missing);
+    if (!site.card)
+        std::cerr << "shltool: note: no preview card, icons or app manifest: " << missing << "\n";
+    return WriteIndexHead(site, problem) && (!offline || WriteOfflineWorker(site, problem));
 }
 
 std::string Lower(std::string text) {
@@ -350,7 +388,7 @@ int CommandWeb(const std::vector<std::string>& given) {
     const bool ignoreProblems = TakeFlag(args, "--ignore-problems");
     options.overwrite = TakeFlag(args, "--overwrite");
     options.skipOutsideLinks = TakeFlag(args, "--skip-outside-links");
-    bool usable = TakeTitle(args, options.title) && args.size() == 2;
+    bool usable = TakeTitle(args, options.title) && TakeUrl(args, options.url) && args.size() == 2;
     for (const auto& a : args) usable = usable && !a.empty() && a[0] != '-';
     if (int code = HelpOrUsage(given, HELP, usable); code != COMMAND_RUNS) return code;
     const fs::path set = args[0], out = args[1];
@@ -452,7 +490,9 @@ int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, c
 
     // The page's names are the page's: a set's file of the same name (as a web server on a
     // case-blind disk would take it) would replace a part of the page.
-    std::set<std::string> taken{Lower(EMULATOR_FOLDER), Lower(LICENSES), Lower(SET_FILE_LIST)};
+    std::set<std::string> taken{Lower(EMULATOR_FOLDER), Lower(LICENSES), Lower(SET_FILE_LIST), WEB_DOCUMENTS_FOLDER,
+                                WEB_CARD_FILE, WEB_MANIFEST_FILE, WEB_SITEMAP_FILE};
+    for (const WebIcon& icon : WEB_ICON_FILES) taken.insert(icon.file);
     for (const auto& name : pageFiles) taken.insert(Lower(name));
     for (const auto& file : setFiles)
         if (taken.count(Lower(file.name)) != 0)
@@ -465,6 +505,8 @@ int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, c
     } else if (!ReadWholeFile((page / "index.html").string(), SIZE_MAX, html, problem)) {
         return Fail(EXIT_USAGE, problem);
     }
+    // The set's name: the title given, else the game's name from NAME.SHL (else what the site
+    // files find).
     const std::string shown = options.title.empty() ? GameName(set) : options.title;
     if (!shown.empty() && !TitleHtml(html, shown, problem)) return Fail(EXIT_USAGE, problem);
 
@@ -479,8 +521,14 @@ int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, c
         if (!CopySetFile(file, site, problem)) return Fail(EXIT_USAGE, problem);
         list += file.name + "\n";
     }
-    if (!PublishFile(site, SET_FILE_LIST, list, problem) || !PublishCommit(site, problem))
-        return Fail(EXIT_USAGE, problem);
+    if (!PublishFile(site, SET_FILE_LIST, list, problem)) return Fail(EXIT_USAGE, problem);
+    WebSite web;
+    web.set = set;
+    web.out = site.staging;
+    web.publication = &site;
+    web.url = options.url;
+    web.name = shown;
+    if (!WriteSiteFiles(web, pageAddress.empty(), problem) || !PublishCommit(site, problem)) return Fail(EXIT_USAGE, problem);
 
     for (const auto& note : notes) std::cerr << "shltool: note: " << note << "\n";
     std::cout << "shltool: " << out.string() << " holds the page and the " << setFiles.size() << " files of "
@@ -493,4 +541,18 @@ int PublishSet(const fs::path& set, const fs::path& out, const fs::path& page, c
     }
     std::cout << "\nshltool: upload what " << out.string() << " holds to a folder of the web site; its index.html is the page\n";
     return EXIT_DONE;
+}
+
+bool WriteSiteFile(const WebSite& site, const std::string& relative, const std::string& bytes, std::string& error) {
+    // The publication's files are new ones: one written before (the page's index.html, its
+    // worker) is replaced by a new file of the same name.
+    if (unlink((site.out / relative).c_str()) != 0 && errno != ENOENT) {
+        error = "cannot replace " + (site.out / relative).string() + ": " + std::strerror(errno);
+        return false;
+    }
+    return PublishFile(*site.publication, relative, bytes, error);
+}
+
+bool MakeSiteFolder(const WebSite& site, const std::string& relative, std::string& error) {
+    return PublishFolder(*site.publication, relative, error);
 }

@@ -25,6 +25,7 @@ struct PublishOptions {
     std::string title;              ///< the page's title and heading; "" for the game's name from NAME.SHL
     bool overwrite = false;         ///< out may hold files, whose entries of the same names are replaced
     bool skipOutsideLinks = false;  ///< a link that leads outside the set is left out with a note, not refused
+    std::string url;                ///< where the folder will live, ending in '/'; "" when not known
 };
 
 /// Writes set's files and their list into out, with the page: its own copy when pageAddress

@@ -1,12 +1,14 @@
 // The page of the web edition: runs the shell (textshell.mjs and .wasm, the same program as
 // on a terminal, on the web binding) and gives it its screen, keyboard, files and printer.
 import createTextshell from './textshell.mjs';
+import { Addresses, formatAddress } from './address.js';
 import { handOver, loadWebProgram } from './handover.js';
 import {
   buildTouchKeys, copiesSelection, isTouchScreen, LEAVE_DOS_SCREEN, leavesDosScreen, modifiersOf, NO_MODIFIERS,
   staysWithBrowser,
 } from './keys.js';
 import { PrintView } from './print.js';
+import { keepForOffline } from './offline.js';
 import { fitScale } from './scale.js';
 import { VgaScreen } from './screen.js';
 import { CELL_LINES, WIDTH } from './vga.js';
@@ -46,6 +48,9 @@ function loadDosCode() {
   dosCode ??= import('./dos.js');
   return dosCode;
 }
+let pageState = 'loading';   // as setPageState last set it
+let shellWaited;             // resolves firstWait
+const firstWait = new Promise((resolve) => { shellWaited = resolve; });
 const compiled = compileProgram();
 
 /// A probe that the tests and the benchmark install before the page loads
@@ -54,6 +59,8 @@ const probe = window.textshellProbe?.({
   screen: () => screen,
   readDosFile: (name) => dos.readFile(name),
   restart: () => start(),
+  address: () => { const place = addresses.place(); return place === null ? null : formatAddress(place); },
+  leading: () => addresses.busy,  // the page leads the shell to an address, the screen hidden
 }) ?? null;
 
 function report(what, ...details) {
@@ -93,9 +100,11 @@ function pageFor(run) {
       if (!live()) return new Promise(() => {});
       return new Promise((resolve) => {
         run.wake = resolve;
-        screen?.announce();
         setState(run, 'waiting');
         report('waiting', run.module);
+        addresses.waited();
+        shellWaited();
+        if (!addresses.busy) screen?.announce();
       });
     },
     fetchesFiles: () => set.fetchesFiles(),
@@ -118,12 +127,14 @@ function pageFor(run) {
     handOver(path, argv, dosCommand) {
       if (!live()) return;
       setState(run, 'handed-over');
+      addresses.stopped();
       report('handOver', dosCommand ? { path, argv, dosCommand } : { path, argv });
       handOver({ path, argv, dosCommand }, run.ready, { web: startWebProgram, dos: startDos });
     },
     end(code) {
       if (!live()) return;
       setState(run, 'ended');
+      addresses.stopped();
       report('end', code);
       showClosing(closingMessage(run.name, code));
     },
@@ -153,6 +164,7 @@ function showClosing(message) {
 /// The page's state, for a probe: loading, running, waiting (for a key), ended, handed-over,
 /// dos (a DOS program runs), no-set.
 function setPageState(state) {
+  pageState = state;
   report('state', state);
 }
 
@@ -175,6 +187,7 @@ function typeKey(key, code, modifiers, pressedAt) {
   const bytes = Array.from(m.HEAPU8.subarray(m._WebKeyBytes(), m._WebKeyBytes() + count));
   report('key', { key, code, modifiers, bytes }, pressedAt);
   if (count > 0) {
+    addresses.keyGiven(bytes);
     if (run.wake) {
       const wake = run.wake;
       run.wake = null;
@@ -212,11 +225,12 @@ function shellArguments() {
 /// Starts the shell afresh on the current set, as a new process.
 async function start() {
   set.forgetMisses?.();
+  addresses.started();
   const args = shellArguments();
   // A program's argument ends at its first NUL: one that holds a NUL is refused, never cut short.
   if (args.some((arg) => arg.includes('\0'))) {
     showClosing('An argument of the page holds a NUL character (%00), which no program can be given: remove it from the address.');
-    textshell.state = 'ended';
+    setPageState('ended');
     return;
   }
   await startRun({ factory: createTextshell, wasm: await compiled, name: PROGRAM_NAME, args });
@@ -343,6 +357,7 @@ function layout() {
 
 function useSet(newSet) {
   set = newSet;
+  addresses.otherSet();
   ui.loaderMessage.textContent = `Opened ${newSet.describe()}.`;
   start();
 }
@@ -364,6 +379,11 @@ ui.screen.addEventListener('keydown', (event) => {
       event.preventDefault();
       ui.controls.focus();
     }
+    return;
+  }
+  if (addresses.busy) {
+    // The page is giving the shell the keys to an address: the reader's wait for the page.
+    event.preventDefault();
     return;
   }
   const taken = dos !== null ? dos.key(event.code, true) : typeKey(event.key, event.code, modifiersOf(event), event.timeStamp) > 0;
@@ -422,6 +442,18 @@ window.addEventListener('resize', layout);
   }, { once: true });
 }());
 ui.dosKeys.textContent = `Every key goes to the DOS program: ${LEAVE_DOS_SCREEN} leaves its screen for the page's controls.`;
+
+const addresses = new Addresses({
+  typeKey: (key, code) => typeKey(key, code, NO_MODIFIERS, performance.now()),
+  rowText: (row) => screen?.rowText(row - 1) ?? '',
+  restart: () => start(),
+  screen: ui.screen,
+  announce: () => screen?.announce(),
+});
+window.addEventListener('popstate', () => addresses.popped());
+// A new publication taken over by the offline cache shows at once where nothing is lost by it:
+// in the menu or a document, whose address the reload keeps.
+keepForOffline({ ready: firstWait, canReload: () => pageState === 'waiting' && addresses.place() !== null });
 
 const addressed = setFromAddress(window.location);
 if (addressed.error) {
