@@ -125,7 +125,7 @@ describe('a set given to the page', () => {
     }, zip));
     await assertMenu(page, 'the dropped .zip');
     assert.equal(await page.$eval('#loader-message', (p) => p.textContent), 'Opened lantern.zip.');
-    assert.deepEqual(requests.slice(before), ['/fflate.js'], 'only the zip reader is fetched');
+    assert.deepEqual(requests.slice(before), ['/unzip_worker.js', '/fflate.js'], 'only the zip reader is fetched');
   });
 
   it('is read from a dropped folder and from a folder chosen with the picker', async () => {

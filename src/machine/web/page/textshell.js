@@ -5,7 +5,9 @@ import { handOver, loadWebProgram } from './handover.js';
 import { buildTouchKeys, copiesSelection, isTouchScreen, modifiersOf, NO_MODIFIERS } from './keys.js';
 import { PrintView } from './print.js';
 import { CELL_LINES, fitScale, VgaScreen, WIDTH } from './screen.js';
-import { MemorySet, setFromAddress, setFromDrop, setFromPickedFiles } from './sets.js';
+import {
+  FETCH_TIMEOUT_MS, FileDidNotCome, MemorySet, fetchBytes, setFromAddress, setFromDrop, setFromPickedFiles,
+} from './sets.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -31,7 +33,7 @@ const ui = {
 /// The page's state, also read by the tests and the benchmark script.
 const textshell = {
   state: 'loading',  // loading, running, waiting (for a key), ended, handed-over, dos (a DOS
-                     // program runs), no-set
+                     // program runs), no-set, failed (a file did not come, or the program aborted)
   waits: 0,          // how often the program has begun to wait for a key
   frames: 0,
   keyLog: [],        // the last key presses that reached the key table: {key, code, modifiers, bytes}
@@ -65,18 +67,23 @@ function loadDosCode() {
   return dosCode;
 }
 let keyPressedAt = null;     // when the last key that went to the program was pressed
-const compiled = compileProgram();
+
+/// How long a file may take to come: the embedding page may set window.textshellConfig.fetchTimeout
+/// (ms) for a slow site.
+function fetchTimeout() {
+  const given = Number(window.textshellConfig?.fetchTimeout);
+  return Number.isFinite(given) && given > 0 ? given : FETCH_TIMEOUT_MS;
+}
+
+let compiled = compileProgram();
 
 async function compileProgram() {
-  const url = new URL('textshell.wasm', import.meta.url);
-  try {
-    return await WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }));
-  } catch {
-    // A server that does not call it application/wasm.
-    const response = await fetch(url, { credentials: 'same-origin' });
-    if (!response.ok) throw new Error(`textshell.wasm: ${response.status} ${response.statusText}`);
-    return WebAssembly.compile(await response.arrayBuffer());
-  }
+  // Compiled as it comes, where the server calls it application/wasm.
+  const compile = async (response) => ((response.headers.get('Content-Type') ?? '').startsWith('application/wasm')
+    ? WebAssembly.compileStreaming(response) : WebAssembly.compile(await response.arrayBuffer()));
+  const module = await fetchBytes(new URL('textshell.wasm', import.meta.url), 'textshell.wasm', fetchTimeout(), compile);
+  if (module === null) throw new FileDidNotCome('textshell.wasm', 'the server has no such file');
+  return module;
 }
 
 function cString(module, text) {
@@ -125,7 +132,16 @@ function pageFor(run) {
       });
     },
     fetchesFiles: () => set.fetchesFiles(),
-    fetchFile: (name) => (live() ? set.fetchFile(name) : Promise.resolve(null)),
+    async fetchFile(name) {
+      if (!live()) return new Promise(() => {});
+      try {
+        return await set.fetchFile(name);
+      } catch (error) {
+        // The program waits for good: this run is over, and the next asks again.
+        fail(run, error.message);
+        return new Promise(() => {});
+      }
+    },
     printJob(bytes) {
       if (!live()) return;
       textshell.printJobs.push(new TextDecoder().decode(bytes));
@@ -133,7 +149,12 @@ function pageFor(run) {
       setTimeout(() => printView.show(bytes), 0);
     },
     async loadProgram(path) {
-      run.ready = live() ? await loadWebProgram(set, path) : null;
+      try {
+        run.ready = live() ? await loadWebProgram(set, path) : null;
+      } catch (error) {
+        fail(run, error.message);
+        return new Promise(() => {});
+      }
       return run.ready !== null;
     },
     async loadEmulator() {
@@ -159,10 +180,18 @@ function pageFor(run) {
 }
 
 /// The closing line under the last screen, with the way back to the shell.
-function showClosing(message) {
+function showClosing(message, again = 'Start the shell again') {
   ui.endedMessage.textContent = message;
+  ui.restart.textContent = again;
   ui.ended.hidden = false;
   ui.restart.focus({ preventScroll: true });
+}
+
+/// Ends run, which cannot go on, with why and the way to try again.
+function fail(run, message) {
+  if (!live(run) || run.state === 'failed') return;
+  setState(run, 'failed');
+  showClosing(message, 'Try again');
 }
 
 function setState(run, state) {
@@ -223,7 +252,18 @@ function shellArguments() {
 /// Starts the shell afresh on the current set, as a new process.
 async function start() {
   set.forgetMisses?.();
-  await startRun({ factory: createTextshell, wasm: await compiled, name: PROGRAM_NAME, args: shellArguments() });
+  const run = { state: 'loading', name: PROGRAM_NAME };
+  current = run;
+  let wasm;
+  try {
+    wasm = await compiled;
+  } catch (error) {
+    compiled = compileProgram();  // asked again by the next try
+    fail(run, error instanceof FileDidNotCome ? error.message : `The shell could not be loaded (${error.message}).`);
+    return;
+  }
+  if (!live(run)) return;
+  await startRun({ factory: createTextshell, wasm, name: PROGRAM_NAME, args: shellArguments() });
 }
 
 /// Starts a program built for the web that the last run handed over to, with its argv.
@@ -290,14 +330,23 @@ async function startRun({ factory, wasm, name, args, keepScreen = false }) {
   textshell.state = 'loading';
   textshell.runs.push(name);
   ui.ended.hidden = true;
-  run.module = await factory({
-    page: pageFor(run),
-    thisProgram: name,
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
-      return {};
-    },
-  });
+  const who = name === PROGRAM_NAME ? 'The shell' : name;
+  const aborted = (what) => fail(run, `${who} stopped: ${what}.`);
+  try {
+    run.module = await factory({
+      page: pageFor(run),
+      thisProgram: name,
+      // Out of memory, a fault: whatever stops the program says so on the page.
+      onAbort: (what) => aborted(String(what ?? 'aborted')),
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm), (error) => aborted(error.message));
+        return {};
+      },
+    });
+  } catch (error) {
+    aborted(error.message);
+    return;
+  }
   if (!live(run)) return;
   if (!keepScreen) screen?.clear();
   if (set instanceof MemorySet) {
@@ -314,7 +363,11 @@ async function startRun({ factory, wasm, name, args, keepScreen = false }) {
   if (document.activeElement === document.body || document.activeElement === null || document.activeElement === ui.restart) {
     ui.screen.focus({ preventScroll: true });
   }
-  run.module.callMain(args);
+  try {
+    run.module.callMain(args);
+  } catch (error) {
+    aborted(error.message);
+  }
   // Made while the program fetches its first file, unless its first frame needed it already.
   ensureScreen(run.module);
 }
@@ -404,7 +457,7 @@ if (isTouchScreen()) {
 }
 window.addEventListener('resize', layout);
 
-const addressed = setFromAddress(window.location);
+const addressed = setFromAddress(window.location, fetchTimeout());
 if (addressed.error) {
   textshell.state = 'no-set';
   ui.loaderMessage.textContent = addressed.error;
