@@ -188,10 +188,10 @@ function showClosing(message, again = 'Start the shell again') {
 }
 
 /// Ends run, which cannot go on, with why and the way to try again.
-function fail(run, message) {
+function fail(run, message, again = 'Try again') {
   if (!live(run) || run.state === 'failed') return;
   setState(run, 'failed');
-  showClosing(message, 'Try again');
+  showClosing(message, again);
 }
 
 function setState(run, state) {
@@ -331,7 +331,8 @@ async function startRun({ factory, wasm, name, args, keepScreen = false }) {
   textshell.runs.push(name);
   ui.ended.hidden = true;
   const who = name === PROGRAM_NAME ? 'The shell' : name;
-  const aborted = (what) => fail(run, `${who} stopped: ${what}.`);
+  const aborted = (what) => fail(run, `${who} stopped: ${what}.`, 'Start the shell again');
+  run.stopped = aborted;
   try {
     run.module = await factory({
       page: pageFor(run),
@@ -351,8 +352,12 @@ async function startRun({ factory, wasm, name, args, keepScreen = false }) {
   if (!keepScreen) screen?.clear();
   if (set instanceof MemorySet) {
     for (const [name, bytes] of set.files) {
-      const nameText = cString(run.module, name);
       const data = run.module._malloc(Math.max(bytes.length, 1));
+      if (data === 0) {
+        aborted(`there is not enough memory for ${name} of the set`);
+        return;
+      }
+      const nameText = cString(run.module, name);
       run.module.HEAPU8.set(bytes, data);
       run.module._WebPutFile(nameText, data, bytes.length);
       run.module._free(data);
@@ -404,6 +409,18 @@ async function openSet(promise) {
   } catch (error) {
     ui.loaderMessage.textContent = error.message;
   }
+}
+
+// A fault that emscripten passes on as a JavaScript exception rather than an abort (one thrown
+// through the program from the page, a trap after a wait) ends up here: the run stops with a
+// message, as an abort does.
+for (const type of ['error', 'unhandledrejection']) {
+  window.addEventListener(type, (event) => {
+    const run = current;
+    if (!run?.stopped || !['loading', 'running', 'waiting'].includes(run.state)) return;
+    const reason = type === 'error' ? event.error ?? event.message : event.reason;
+    run.stopped(reason instanceof Error ? reason.message : String(reason));
+  });
 }
 
 ui.screen.addEventListener('keydown', (event) => {
