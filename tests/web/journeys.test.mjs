@@ -75,6 +75,8 @@ describe(`the core journeys in ${ENGINE}`, () => {
       } else {
         assert.deepEqual(got.bytes, bytes, `${chord} (sent as ${got.key} ${got.code})`);
       }
+      // A keypad digit with Num Lock on is a digit, which may choose from the menu: back to it.
+      if (!(await page.evaluate(() => textshell.rowText(25))).includes(MENU)) await press(page, 'Escape');
     }
     assert.ok((await page.evaluate(() => textshell.rowText(25))).includes(MENU));
     await page.close();
@@ -159,11 +161,7 @@ describe(`the core journeys in ${ENGINE}`, () => {
 });
 
 describe(`a phone in ${ENGINE}`, () => {
-  it('gives the screen the width of 390 CSS pixels at scale 3, with nothing wider, and does not zoom', async (t) => {
-    if (ENGINE === 'firefox') {
-      t.skip('Firefox\'s driver has no mobile emulation: the phone is tested in Chromium and WebKit');
-      return;
-    }
+  it('gives the screen the width of 390 CSS pixels at scale 3, with nothing wider, and does not zoom', async () => {
     const browser = ENGINE === 'webkit' ? await launchBrowser({ deviceScaleFactor: 3 }) : shared.browser;
     try {
       let page;
@@ -204,9 +202,10 @@ describe(`a phone in ${ENGINE}`, () => {
       assert.ok(shown.screenRight - shown.screenLeft >= 390 - 16 - 1, `the screen takes the width: ${JSON.stringify(shown)}`);
 
       const touch = await page.$eval('#touch-keys', (keys) => !keys.hidden);
-      if (ENGINE === 'webkit') {
-        // WebKitGTK on a display without a touch screen reports a fine pointer and no touch
-        // points, so the page rightly shows no touch keys there.
+      if (ENGINE !== 'chromium') {
+        // Only Chromium's driver makes a touch screen: Firefox's (WebDriver BiDi) sets the
+        // size and scale alone, and WebKitGTK on a display without one reports a fine pointer
+        // and no touch points. The page rightly shows no touch keys there.
         assert.equal(touch, false);
       } else {
         assert.equal(touch, true, 'touch keys on a touch screen');

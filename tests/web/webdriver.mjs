@@ -5,6 +5,7 @@ import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { PNG } from 'pngjs';
 
 export const WEBKIT_DRIVER = process.env.TEXTSHELL_WEBKIT_DRIVER || '/usr/bin/WebKitWebDriver';
 export const MINIBROWSER = process.env.TEXTSHELL_MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -182,9 +183,11 @@ class WebDriverPage {
     });
   }
 
-  /// Sends the commands that follow into the frame of the iframe selector finds.
+  /// Sends the commands that follow into the frame of the iframe selector finds (by its index:
+  /// WebKitWebDriver takes no element for it).
   async enterFrame(selector) {
-    await this.command('POST', '/frame', { id: { 'element-6066-11e4-a52e-4f21b0bd2a01': await this.element(selector) } });
+    const index = await this.evaluate((s) => [...document.querySelectorAll('iframe')].indexOf(document.querySelector(s)), selector);
+    await this.command('POST', '/frame', { id: index });
   }
 
   async goto(url) {
@@ -227,9 +230,18 @@ class WebDriverPage {
     await this.$eval(selector, (element) => element.focus());
   }
 
-  /// The element's pixels as the screen shows them, as PNG.
+  /// The element's pixels as the screen shows them, as PNG: cut from a screenshot of the
+  /// viewport, since WebKitWebDriver's own element screenshot paints part of a canvas black.
   async screenshotOf(selector) {
-    return Buffer.from(await this.command('GET', `/element/${await this.element(selector)}/screenshot`), 'base64');
+    const box = await this.$eval(selector, (element) => {
+      const r = element.getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height].map((v) => Math.round(v * window.devicePixelRatio));
+    });
+    const whole = PNG.sync.read(Buffer.from(await this.command('GET', '/screenshot'), 'base64'));
+    const [left, top, width, height] = box;
+    const part = new PNG({ width, height });
+    PNG.bitblt(whole, part, left, top, width, height, 0, 0);
+    return PNG.sync.write(part);
   }
 
   /// Sizes the window so that its viewport is width x height CSS pixels.

@@ -382,14 +382,15 @@ function live(run) {
 }
 
 /// The screen's size: whole multiples of the device's pixels that fit the window, or the
-/// width of a touch screen.
+/// width of a touch screen or of a window narrower than one CSS pixel a dot (a phone whose
+/// browser reports no touch would get a third of its width in whole pixels).
 function layout() {
   if (screen === null) return;
   const touch = !ui.touchKeys.hidden;
   const width = document.documentElement.clientWidth;
   const reserved = 32 + (touch ? ui.touchKeys.offsetHeight + 10 : 0);
   const dpr = window.devicePixelRatio || 1;
-  const { scale, sharp } = fitScale(width - 16, window.innerHeight - reserved, dpr, touch);
+  const { scale, sharp } = fitScale(width - 16, window.innerHeight - reserved, dpr, touch || width - 16 < WIDTH);
   screen.setScale(scale, sharp);
   // In whole device pixels from the left, so that the dots fall on the device's pixels.
   const left = Math.max(0, Math.floor((width * dpr - WIDTH * scale * dpr) / 2)) / dpr;
