@@ -10,9 +10,8 @@ import { promisify } from 'node:util';
 import assert from 'node:assert/strict';
 import { after, before } from 'node:test';
 import { PNG } from 'pngjs';
-import puppeteer from 'puppeteer-core';
 import { serve } from '../../scripts/serve-web.mjs';
-import { WebKitBrowser, keyValue } from './webdriver.mjs';
+import { ENGINES, keyFor, launchBrowser as launchEngine } from './engines.mjs';
 
 function setting(name) {
   const value = process.env[name];
@@ -27,12 +26,10 @@ export const SHLTOOL = setting('TEXTSHELL_SHLTOOL');
 export const GOLDEN = setting('TEXTSHELL_GOLDEN');
 export const TOKEN = setting('TEXTSHELL_TOKEN');
 export const DOS_PROGRAMS = setting('TEXTSHELL_DOS_PROGRAMS');
-export const CHROMIUM = process.env.TEXTSHELL_CHROMIUM || '/usr/bin/chromium';
-export const FIREFOX = process.env.TEXTSHELL_FIREFOX || '/usr/bin/firefox-esr';
 /// The engine the tests drive: chromium (puppeteer over the DevTools protocol), firefox
 /// (puppeteer over WebDriver BiDi) or webkit (WebDriver, webdriver.mjs).
 export const ENGINE = process.env.TEXTSHELL_ENGINE || 'chromium';
-if (!['chromium', 'firefox', 'webkit'].includes(ENGINE)) throw new Error(`TEXTSHELL_ENGINE=${ENGINE}: chromium, firefox or webkit`);
+if (!ENGINES.includes(ENGINE)) throw new Error(`TEXTSHELL_ENGINE=${ENGINE}: ${ENGINES.join(', ')}`);
 if (!existsSync(path.join(PAGE, 'textshell.wasm'))) {
   throw new Error(`${PAGE} holds no web edition: build it first (cmake --preset web && cmake --build --preset web)`);
 }
@@ -40,28 +37,9 @@ if (!existsSync(path.join(PAGE, 'textshell.wasm'))) {
 export const MENU = 'Press number to select';
 const run = promisify(execFile);
 
-/// The engine's browser, headless (WebKitGTK on a display of its own, which is headless too;
-/// deviceScaleFactor sets its display's scale). Chromium runs as root without its sandbox,
-/// which needs a user's.
-export async function launchBrowser({ engine = ENGINE, deviceScaleFactor = 1 } = {}) {
-  let browser;
-  if (engine === 'webkit') {
-    browser = await WebKitBrowser.launch({ deviceScaleFactor });
-  } else if (engine === 'firefox') {
-    browser = await puppeteer.launch({ browser: 'firefox', executablePath: FIREFOX, headless: true });
-  } else {
-    const args = ['--force-color-profile=srgb', '--hide-scrollbars', '--font-render-hinting=none'];
-    if (process.getuid?.() === 0) args.push('--no-sandbox');
-    browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
-  }
-  browser.engine = engine;
-  return browser;
-}
-
-/// A key as the engine's driver takes it: puppeteer's names for Chromium, the WebDriver
-/// standard's key values for the others (puppeteer's Firefox lacks some names, NumpadEnter).
-export function keyFor(engine, name) {
-  return engine === 'chromium' ? name : keyValue(name);
+/// The engine's browser (TEXTSHELL_ENGINE's unless told), headless.
+export function launchBrowser({ engine = ENGINE, deviceScaleFactor = 1 } = {}) {
+  return launchEngine({ engine, deviceScaleFactor });
 }
 
 /// Holds the keys of chord ("Control+KeyA") down in order, presses the last, and lets go.
