@@ -4,6 +4,7 @@
 // Usage: node bench/web_engines.mjs PAGE_DIR SET_DIR   (bench/web_figures.sh runs it)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { median } from './median.mjs';
 import { serve } from '../scripts/serve-web.mjs';
 import { ENGINES, keyFor, launchBrowser } from '../tests/web/engines.mjs';
 
@@ -13,11 +14,6 @@ const setDir = process.argv[3] ?? path.join(root, 'build', 'demo');
 const RUNS = 10;
 const MENU = 'Press number to select';
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 const figure = (values) => `${median(values).toFixed(1)} ms (${Math.min(...values).toFixed(1)}-${Math.max(...values).toFixed(1)})`;
 
 /// Polls fn in the page until it is true (WebKit's driver has no waiting of its own).

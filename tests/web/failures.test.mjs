@@ -8,7 +8,9 @@ import { createServer, request } from 'node:http';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { zipSync } from 'fflate';
-import { DEMO, assertSameCells, cellsOf, openShell, press, referenceScreens, sharedForTests } from './harness.mjs';
+import {
+  DEMO, assertSameCells, cellsOf, dropFile, openShell, press, referenceScreens, sharedForTests,
+} from './harness.mjs';
 
 const shared = sharedForTests(['/', DEMO]);
 let menu;  // the headless shell's first screen on the demo set
@@ -130,7 +132,7 @@ async function zipDeclaring(sizes) {
     }
   }
   assert.equal(entry, sizes.length);
-  return zip.toString('base64');
+  return zip;
 }
 
 describe('a .zip that declares too much', () => {
@@ -147,12 +149,7 @@ describe('a .zip that declares too much', () => {
     it(`is refused before unpacking, and the running set goes on: ${what}`, async () => {
       const zip = await zipDeclaring(sizes);
       const page = await openShell(shared.browser, shared.server.url);
-      await page.evaluate((base64) => {
-        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        const transfer = new DataTransfer();
-        transfer.items.add(new File([bytes], 'lantern.zip', { type: 'application/zip' }));
-        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-      }, zip);
+      await dropFile(page, 'lantern.zip', zip);
       await page.waitForFunction(() => document.getElementById('loader-message').textContent !== '', { timeout: 20000 });
       assert.equal(await page.$eval('#loader-message', (p) => p.textContent), message());
       assert.deepEqual(await page.evaluate(() => textshell.runs), ['START'], 'no new run');

@@ -147,6 +147,16 @@ export async function press(page, chord) {
   await settle(page, waits);
 }
 
+/// Drops a file named name holding bytes on the page, as a file dragged from the desktop.
+export function dropFile(page, name, bytes) {
+  return page.evaluate((fileName, base64) => {
+    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], fileName, { type: 'application/zip' }));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, name, Buffer.from(bytes).toString('base64'));
+}
+
 /// The page's video memory: 4000 bytes, character then attribute per cell.
 export async function cellsOf(page) {
   return Uint8Array.from(await page.evaluate(() => textshell.cells()));

@@ -9,8 +9,8 @@ import path from 'node:path';
 import { PNG } from 'pngjs';
 import { zipSync } from 'fflate';
 import {
-  DEMO, ENGINE, GOLDEN, MENU, assertSameCells, assertSameImage, cellsOf, checkSteps, copyDemo, launchBrowser,
-  openShell, press, pressKeys, printText, publish, referenceScreens, renderPng, screenshotOf, settle,
+  DEMO, ENGINE, GOLDEN, MENU, assertSameCells, assertSameImage, cellsOf, checkSteps, copyDemo, dropFile,
+  launchBrowser, openShell, press, pressKeys, printText, publish, referenceScreens, renderPng, screenshotOf, settle,
   sharedForTests, site, withDosProgram,
 } from './harness.mjs';
 import { TABLE } from './key_table.mjs';
@@ -116,15 +116,10 @@ describe(`the core journeys in ${ENGINE}`, () => {
     try {
       const entries = {};
       for (const name of await readdir(DEMO)) entries[`lantern/${name}`] = new Uint8Array(await readFile(path.join(DEMO, name)));
-      const zip = Buffer.from(zipSync(entries)).toString('base64');
+      const zip = zipSync(entries);
       const page = await openShell(shared.browser, server.url);
       const waits = await page.evaluate(() => textshell.waits);
-      await page.evaluate((base64) => {
-        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        const transfer = new DataTransfer();
-        transfer.items.add(new File([bytes], 'lantern.zip', { type: 'application/zip' }));
-        document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-      }, zip);
+      await dropFile(page, 'lantern.zip', zip);
       // The page alone ended at once, with no set: the next run's first key wait.
       await page.waitForFunction((w) => textshell.state === 'waiting' && textshell.waits > w, { timeout: 20000 }, waits);
       assert.equal(await page.$eval('#loader-message', (p) => p.textContent), 'Opened lantern.zip.');
