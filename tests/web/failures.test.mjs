@@ -163,6 +163,12 @@ describe('a .zip that declares too much', () => {
 describe('a program that stops on a fault', () => {
   it('says so under its last screen, and starts again', async () => {
     const page = await openShell(shared.browser, shared.server.url);
+    // An error of the page's own that never went through the program leaves it running.
+    await page.addScriptTag({ content: 'setTimeout(() => { throw new Error("elsewhere"); }, 0);' });
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));  // after it
+    await press(page, '2');
+    assert.ok((await page.evaluate(() => textshell.rowText(25))).includes('Page 1 of 6'));
+    await press(page, 'Escape');
     // The next frame throws inside the program, as a fault in it would (a script of the page's
     // own, so that its error's message is not hidden as another origin's).
     await page.addScriptTag({

@@ -414,13 +414,14 @@ async function openSet(promise) {
 
 // A fault that emscripten passes on as a JavaScript exception rather than an abort (one thrown
 // through the program from the page, a trap after a wait) ends up here: the run stops with a
-// message, as an abort does.
+// message, as an abort does. Errors that never went through the program leave it alone.
 for (const type of ['error', 'unhandledrejection']) {
   window.addEventListener(type, (event) => {
     const run = current;
     if (!run?.stopped || !['loading', 'running', 'waiting'].includes(run.state)) return;
-    const reason = type === 'error' ? event.error ?? event.message : event.reason;
-    run.stopped(reason instanceof Error ? reason.message : String(reason));
+    const reason = type === 'error' ? event.error : event.reason;
+    const throughProgram = reason instanceof WebAssembly.RuntimeError || /wasm/i.test(reason?.stack ?? '');
+    if (throughProgram) run.stopped(reason.message);
   });
 }
 
