@@ -123,8 +123,13 @@ export async function openShell(browser, url, { viewport = { width: 800, height:
     if (beforeLoad) throw new Error('WebKit\'s driver cannot run a script before the page loads');
     if (viewport) await page.setViewport(viewport);
     await page.goto(url);
-    // Before any print job, which comes only after a key.
+    // Before any print job, which comes only after a key; errors from here on.
     await page.evaluate(countPrintCalls);
+    await page.evaluate(() => {
+      window.pageErrors = [];
+      window.addEventListener('error', (event) => window.pageErrors.push(event.message));
+      window.addEventListener('unhandledrejection', (event) => window.pageErrors.push(String(event.reason)));
+    });
     await settle(page);
     return page;
   }
@@ -137,6 +142,11 @@ export async function openShell(browser, url, { viewport = { width: 800, height:
   await page.goto(url);
   await settle(page);
   return page;
+}
+
+/// The errors the page's scripts have thrown and not caught (in WebKit, since it loaded).
+export async function errorsOf(page) {
+  return page.errors ?? page.evaluate(() => window.pageErrors);
 }
 
 /// Presses a key (puppeteer's name, "Control+a" for chords) in the focused screen, and waits

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { PNG } from 'pngjs';
 import { zipSync } from 'fflate';
 import {
-  DEMO, ENGINE, GOLDEN, MENU, assertSameCells, assertSameImage, cellsOf, checkSteps, copyDemo, dropFile,
+  DEMO, ENGINE, GOLDEN, MENU, assertSameCells, assertSameImage, cellsOf, checkSteps, copyDemo, dropFile, errorsOf,
   launchBrowser, openShell, press, pressKeys, printText, publish, referenceScreens, renderPng, screenshotOf, settle,
   sharedForTests, site, withDosProgram,
 } from './harness.mjs';
@@ -45,7 +45,25 @@ describe(`the core journeys in ${ENGINE}`, () => {
       ['4', '34', 'PRINTING OPTIONS'],
       ['Escape', '1b', MENU],
     ]);
-    assert.deepEqual(page.errors ?? [], []);
+    assert.deepEqual(await errorsOf(page), []);
+    await page.close();
+  });
+
+  it('sets the text layer in the page\'s VGA font, each row a cell\'s 9 dots wide a character', async () => {
+    const page = await openShell(shared.browser, shared.server.url);
+    const layer = await page.evaluate(async () => {
+      await document.fonts.ready;
+      const row = document.querySelector('#text > *');
+      const probe = document.createElement('span');
+      probe.textContent = 'M'.repeat(80);
+      row.appendChild(probe);
+      const width = probe.getBoundingClientRect().width;
+      probe.remove();
+      return { loaded: document.fonts.check('16px "textshell VGA"'), family: getComputedStyle(row).fontFamily, width };
+    });
+    assert.equal(layer.loaded, true, 'the font has loaded');
+    assert.match(layer.family, /textshell VGA/);
+    assert.equal(layer.width, 720, 'eighty characters over the 720 dots of a row');
     await page.close();
   });
 
@@ -130,6 +148,26 @@ describe(`the core journeys in ${ENGINE}`, () => {
     }
   });
 
+  it('hands over to the game built for the web, a module loaded only then, with its arguments', async () => {
+    const out = path.join(shared.dir, 'web-site');
+    const published = await publish(DEMO, out);
+    assert.equal(published.code, 0, published.stderr);
+    const server = await site(['/', out]);
+    try {
+      const page = await openShell(shared.browser, server.url);
+      const waits = await page.evaluate(() => textshell.waits);
+      await pressKeys(page, '5');
+      await page.waitForFunction((w) => textshell.runs.length === 2 && textshell.state === 'waiting' && textshell.waits > w,
+        { timeout: 20000 }, waits);
+      assert.deepEqual(await page.evaluate(() => textshell.runs), ['START', 'LANTERN.EXE']);
+      assert.equal((await page.evaluate(() => textshell.rowText(10))).slice(4, 40), 'Arguments received from the shell: 2');
+      assert.deepEqual(await errorsOf(page), []);
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
   it('hands over to a DOS program, which takes keys and ends to the closing screen', async () => {
     const set = path.join(shared.dir, 'dos-set');
     await copyDemo(set);
@@ -147,7 +185,7 @@ describe(`the core journeys in ${ENGINE}`, () => {
       await page.waitForFunction(() => textshell.state === 'ended', { timeout: 90000 });
       assert.deepEqual(await page.evaluate(() => textshell.dosReadFile('KEY.OUT')), [0x61, 0x1e]);  // 'a', its scan code
       assert.equal(await page.$eval('#ended-message', (line) => line.textContent), 'LANTERN.EXE has ended.');
-      assert.deepEqual(page.errors ?? [], []);
+      assert.deepEqual(await errorsOf(page), []);
       await page.close();
     } finally {
       await server.close();
