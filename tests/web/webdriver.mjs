@@ -172,17 +172,6 @@ class WebDriverPage {
     return this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
 
-  /// Taps at (x, y) of the viewport with a finger, where the driver has touch input.
-  tap(x, y) {
-    return this.command('POST', '/actions', {
-      actions: [{
-        type: 'pointer', id: 'finger', parameters: { pointerType: 'touch' },
-        actions: [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y) }, { type: 'pointerDown', button: 0 },
-          { type: 'pointerUp', button: 0 }],
-      }],
-    });
-  }
-
   /// Sends the commands that follow into the frame of the iframe selector finds (by its index:
   /// WebKitWebDriver takes no element for it).
   async enterFrame(selector) {
