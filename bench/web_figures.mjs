@@ -13,6 +13,7 @@
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { median } from './median.mjs';
 import { serve } from '../scripts/serve-web.mjs';
 import { installProbe } from '../tests/web/probe.mjs';
 
@@ -22,11 +23,6 @@ const setDir = process.argv[3] ?? path.join(root, 'build', 'demo');
 const RUNS = 10;
 const MENU = 'Press number to select';
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 const count = (n) => n.toLocaleString('en-US');
 
 const [publishedDemo, publishedDos] = [process.argv[4], process.argv[5]];

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web edition's figures (bench/web_figures.mjs): builds the web edition and the demo set,
 # publishes the demo and a set whose game is a DOS program (tests/dos/key.asm) with shltool
-# web, then measures the page in headless Chromium; then a collection's figures at 10, 100 and
+# web, then measures the page in headless Chromium, and its speed in Chromium, Firefox ESR and
+# WebKitGTK side by side (bench/web_engines.mjs); then a collection's figures at 10, 100 and
 # 1,000 generated sets (bench/collection_figures.mjs, a few minutes more).
 # Usage: bench/web_figures.sh
 set -euo pipefail
@@ -19,4 +20,5 @@ nasm -f bin -o "$work/dos-set/LANTERN.EXE" tests/dos/key.asm
 SHLTOOL_WEB=build-web/page build/shltool web build/demo "$work/demo-site" >/dev/null
 SHLTOOL_WEB=build-web/page build/shltool web "$work/dos-set" "$work/dos-site" >/dev/null
 node bench/web_figures.mjs build-web/page build/demo "$work/demo-site" "$work/dos-site"
+node bench/web_engines.mjs build-web/page build/demo
 node bench/collection_figures.mjs build/shltool build-web/page

@@ -13,7 +13,7 @@ if [ "$mode" = web ] || [ "$mode" = test ]; then
 fi
 if [ "$mode" = test ]; then
   want+=(clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev tmux python3 cups cups-client valgrind
-         dosbox nasm dpkg-dev file lintian chromium ansilove w3m
+         dosbox nasm dpkg-dev file lintian chromium firefox-esr webkit2gtk-driver ansilove w3m
          screen xvfb xdotool xterm stterm python3-gi gir1.2-vte-2.91
          rxvt-unicode mlterm kitty qterminal ncurses-term)
 fi

@@ -8,7 +8,7 @@
 // folder and a resource set can be served as one: /=build-web/page /=build/demo. It listens on
 // 127.0.0.1, on port N or a free one, and prints the address.
 import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
+import { readFile, realpath, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -25,11 +25,30 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-/// The file a URL path names in folder, or null when it would lie outside it.
-function fileIn(folder, relative) {
-  const file = path.resolve(folder, `.${path.posix.normalize(`/${relative}`)}`);
-  const root = path.resolve(folder);
-  return file === root || file.startsWith(root + path.sep) ? file : null;
+/// The path of a request's target ("/a/b.txt?x" gives "/a/b.txt"), decoded; null unless each
+/// of its parts is a plain name: no empty part ("//"), no "." or "..", no backslash or control
+/// character. Read as a path and never as an address, "//BKGND.SHL" names no host.
+export function requestPath(target) {
+  const end = target.search(/[?#]/);
+  const raw = end < 0 ? target : target.slice(0, end);
+  if (!raw.startsWith('/')) return null;
+  let decoded;
+  try {
+    decoded = decodeURIComponent(raw);
+  } catch {
+    return null;
+  }
+  const parts = decoded.slice(1).split('/');
+  // The last part may be empty: "/" and "/folder/" name the folder's index.html.
+  const named = parts.at(-1) === '' ? parts.slice(0, -1) : parts;
+  const plain = (part) => part !== '' && part !== '.' && part !== '..' && !/[\\\x00-\x1f\x7f]/.test(part);
+  return named.every(plain) ? decoded : null;
+}
+
+/// True when file, links followed, lies inside folder.
+async function insideFolder(folder, file) {
+  const [root, real] = await Promise.all([realpath(folder), realpath(file)]);
+  return real === root || real.startsWith(root + path.sep);
 }
 
 /// Serves mounts ([{prefix, folder}]) on 127.0.0.1:port (0: a free port). Resolves to
@@ -40,15 +59,14 @@ export function serve(mounts, { port = 0, gzipLevel = 9 } = {}) {
   async function find(urlPath) {
     for (const { prefix, folder } of mounts) {
       if (!urlPath.startsWith(prefix)) continue;
-      let file = fileIn(folder, urlPath.slice(prefix.length));
-      if (file === null) continue;
+      let file = path.join(folder, urlPath.slice(prefix.length));
       try {
         let info = await stat(file);
-        if (info.isDirectory()) {
+        if (info.isDirectory() && urlPath.endsWith('/')) {
           file = path.join(file, 'index.html');
           info = await stat(file);
         }
-        if (info.isFile()) return { file, info };
+        if (info.isFile() && await insideFolder(folder, file)) return { file, info };
       } catch {
         // not in this folder
       }
@@ -61,14 +79,8 @@ export function serve(mounts, { port = 0, gzipLevel = 9 } = {}) {
       response.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;
     }
-    let urlPath;
-    try {
-      urlPath = decodeURIComponent(new URL(request.url, 'http://host').pathname);
-    } catch {
-      response.writeHead(400).end();
-      return;
-    }
-    const found = await find(urlPath);
+    const urlPath = requestPath(request.url);
+    const found = urlPath === null ? null : await find(urlPath);
     if (found === null) {
       response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Not found\n');
       return;

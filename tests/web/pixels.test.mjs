@@ -3,46 +3,17 @@
 // the cursor as the VGA shows them.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { promisify } from 'node:util';
 import { PNG } from 'pngjs';
-import { DEMO, SHLTOOL, copyDemo, openShell, press, sharedForTests, site } from './harness.mjs';
+import {
+  DEMO, assertSameImage, copyDemo, openShell, press, renderPng, screenshotOf, sharedForTests, site,
+} from './harness.mjs';
 
-const run = promisify(execFile);
 const shared = sharedForTests(['/', DEMO]);
 
-/// shltool render --png of a page of document (in folder, over its BKGND.SHL), decoded.
-async function render(folder, document, options, name) {
-  const out = path.join(shared.dir, `${name}.png`);
-  await run(SHLTOOL, ['render', path.join(folder, document), ...options, '--png', out]);
-  return PNG.sync.read(await readFile(out));
-}
-
-/// The page's screen as the browser shows it, at the device's resolution, decoded.
-async function screenshot(page) {
-  const canvas = await page.$('#vga');
-  return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: 'png' })));
-}
-
-/// Fails with the first pixels that differ; the page's image is compared dot for dot with
-/// expected scaled by scale (each dot a scale x scale square).
-function assertSameImage(actual, expected, scale, what) {
-  assert.deepEqual([actual.width, actual.height], [expected.width * scale, expected.height * scale], `${what}: size`);
-  const differing = [];
-  for (let y = 0; y < actual.height && differing.length < 8; ++y) {
-    for (let x = 0; x < actual.width && differing.length < 8; ++x) {
-      const a = (y * actual.width + x) * 4;
-      const e = (Math.floor(y / scale) * expected.width + Math.floor(x / scale)) * 4;
-      const rgb = (png, at) => (png.data[at] << 16) | (png.data[at + 1] << 8) | png.data[at + 2];
-      if (rgb(actual, a) !== rgb(expected, e)) {
-        differing.push(`(${x},${y}) page #${rgb(actual, a).toString(16)} expected #${rgb(expected, e).toString(16)}`);
-      }
-    }
-  }
-  assert.equal(differing.length, 0, `${what}: pixels differ:\n${differing.join('\n')}`);
-}
+const render = (folder, document, options, name) => renderPng(folder, document, options, path.join(shared.dir, `${name}.png`));
+const screenshot = async (page) => PNG.sync.read(await screenshotOf(page, '#vga'));
 
 describe('the screen at scale 1', () => {
   it('is shltool render --png of the menu and of document pages, pixel for pixel', async () => {

@@ -2,7 +2,7 @@
 // tests and the benchmark read as window.textshell. The published page carries none.
 import { readFileSync } from 'node:fs';
 
-const PROBE = readFileSync(new URL('./page_probe.js', import.meta.url), 'utf8');
+export const PROBE = readFileSync(new URL('./page_probe.js', import.meta.url), 'utf8');
 
 export function installProbe(page) {
   return page.evaluateOnNewDocument(PROBE);

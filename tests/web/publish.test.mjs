@@ -2,33 +2,20 @@
 // demo plays from the menu through its game and end screen to the closing screen; a DOS game
 // gets its arguments exactly as the terminal edition passes them, keys and a screen; what a
 // page cannot start is named; and shltool web refuses what it must.
-import { execFile } from 'node:child_process';
-import { copyFile, readFile, rm, writeFile, mkdir, readdir } from 'node:fs/promises';
+import { readFile, rm, writeFile, mkdir, readdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { promisify } from 'node:util';
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { serve } from '../../scripts/serve-web.mjs';
 import { assertAccessible } from './axe.mjs';
-import { DEMO, MENU, PAGE, SHLTOOL, TOKEN, cellsOf, copyDemo, openShell, press, sharedForTests } from './harness.mjs';
+import {
+  DEMO, MENU, TOKEN, cellsOf, copyDemo, openShell, press, publish, sharedForTests, withDosProgram,
+} from './harness.mjs';
 
-const DOS_PROGRAMS = process.env.TEXTSHELL_DOS_PROGRAMS;
-if (!DOS_PROGRAMS) throw new Error('TEXTSHELL_DOS_PROGRAMS is not set: ctest sets it (tests/web/CMakeLists.txt)');
-const run = promisify(execFile);
 const shared = sharedForTests();
 /// The emulator starts and ends in about a second; CI machines are loaded.
 const DOS_TIMEOUT = 90000;
-
-/// shltool web SET OUT with the web edition under test: {code, stdout, stderr}.
-async function publish(set, out, ...flags) {
-  try {
-    const { stdout, stderr } = await run(SHLTOOL, ['web', ...flags, set, out], { env: { ...process.env, SHLTOOL_WEB: PAGE } });
-    return { code: 0, stdout, stderr };
-  } catch (error) {
-    return { code: error.code, stdout: error.stdout, stderr: error.stderr };
-  }
-}
 
 /// A copy of the demo set in a folder of the test's scratch folder, changed by change(folder).
 async function demoSet(name, change = async () => {}) {
@@ -36,14 +23,6 @@ async function demoSet(name, change = async () => {}) {
   await copyDemo(folder);
   await change(folder);
   return folder;
-}
-
-/// The demo set with the DOS program (tests/dos) as the program named, in place of the demo's.
-function withDosProgram(program, as) {
-  return async (folder) => {
-    for (const suffix of ['', '.mjs', '.wasm']) await rm(path.join(folder, as + suffix), { force: true });
-    await copyFile(path.join(DOS_PROGRAMS, program), path.join(folder, as));
-  };
 }
 
 /// Publishes set, serves the folder alone, opens the page (at query) once the shell waits;

@@ -4,37 +4,15 @@
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  DEMO, MENU, assertSameCells, cellAt, cellsOf, openShell, press, referenceScreens, scratch,
+  DEMO, MENU, assertSameCells, cellAt, cellsOf, checkSteps, openShell, press, referenceScreens, scratch,
   sharedForTests, site,
 } from './harness.mjs';
 
 const shared = sharedForTests(['/', DEMO]);
 
-/// Steps: [key as the browser names it, the PC's key bytes in hex for the headless run, what the
-/// screen then shows].
-async function checkSteps(url, folder, steps) {
-  const page = await openShell(shared.browser, url);
-  const reference = await referenceScreens(folder, steps.map(([, bytes]) => bytes));
-  for (let i = 0; i <= steps.length; ++i) {
-    if (i > 0) await press(page, steps[i - 1][0]);
-    const what = i === 0 ? 'the first screen' : `after ${steps.slice(0, i).map(([key]) => key).join(' ')}`;
-    const cells = await cellsOf(page);
-    assertSameCells(cells, reference[i].cells, what);
-    const cursor = await page.evaluate(() => textshell.cursor());
-    assert.deepEqual([cursor.x, cursor.y, cursor.shape], reference[i].cursor, `${what}: the cursor`);
-    if (i > 0 && steps[i - 1][2]) {
-      assert.ok(reference[i].rows.join('\n').includes(steps[i - 1][2]), `${what}: the reference shows ${steps[i - 1][2]}`);
-    }
-    // The text layer: each row's characters in Unicode, as the terminal binding maps them.
-    const rows = await page.evaluate(() => Array.from({ length: 25 }, (_, y) => textshell.rowText(y + 1)));
-    assert.deepEqual(rows, reference[i].rows, `${what}: the text layer`);
-  }
-  return page;
-}
-
 describe('the demo set', () => {
   it('shows the menu, a document page by page and back, key by key as the headless shell', async () => {
-    const page = await checkSteps(shared.server.url, DEMO, [
+    const page = await checkSteps(shared.browser, shared.server.url, DEMO, [
       ['2', '32', 'Page 1 of 6'],
       ['PageDown', '0051', 'Page 2 of 6'],
       ['ArrowDown', '0050', 'Page 3 of 6'],
@@ -53,7 +31,7 @@ describe('the demo set', () => {
   });
 
   it('shows the print dialogue as the headless shell', async () => {
-    await checkSteps(shared.server.url, DEMO, [
+    await checkSteps(shared.browser, shared.server.url, DEMO, [
       ['4', '34', 'PRINTING OPTIONS'],
       ['1', '31', 'You have chosen to print out this Manual.'],
       ['Escape', '1b', MENU],

@@ -8,7 +8,7 @@ import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { zipSync } from 'fflate';
 import {
-  DEMO, assertSameCells, cellsOf, copyDemo, openShell, referenceScreens, sharedForTests, site,
+  DEMO, assertSameCells, cellsOf, copyDemo, dropFile, openShell, referenceScreens, sharedForTests, site,
 } from './harness.mjs';
 
 // The page alone at its site: no set on the server.
@@ -110,22 +110,17 @@ describe('a set given to the page', () => {
     const entries = {};
     for (const name of await readdir(DEMO)) entries[`lantern/${name}`] = new Uint8Array(await readFile(path.join(DEMO, name)));
     entries['lantern/extras/README.TXT'] = new TextEncoder().encode('not part of the set');
-    const zip = Buffer.from(zipSync(entries)).toString('base64');
+    const zip = zipSync(entries);
     let requests;
     const page = await openShell(shared.browser, shared.server.url, {
       beforeLoad: (p) => { requests = recordRequests(p, new URL(shared.server.url).origin); },
     });
     assert.equal(await page.evaluate(() => textshell.state), 'ended');  // nothing beside the page
     const before = requests.length;
-    await nextRun(page, () => page.evaluate((base64) => {
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([bytes], 'lantern.zip', { type: 'application/zip' }));
-      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, zip));
+    await nextRun(page, () => dropFile(page, 'lantern.zip', zip));
     await assertMenu(page, 'the dropped .zip');
     assert.equal(await page.$eval('#loader-message', (p) => p.textContent), 'Opened lantern.zip.');
-    assert.deepEqual(requests.slice(before), ['/fflate.js'], 'only the zip reader is fetched');
+    assert.deepEqual(requests.slice(before), ['/unzip_worker.js', '/fflate.js'], 'only the zip reader is fetched');
   });
 
   it('is read from a dropped folder and from a folder chosen with the picker', async () => {

@@ -2,8 +2,9 @@
 // start (a folder or .zip dropped on it), or fetched from the set's folder on the web server as
 // the program asks for each name. A web server has no directory listing and its names are
 // case-sensitive: a name is fetched as asked, then in lower case, and the program's own
-// case-blind matching finds it under the name it was found by.
-#include <set>
+// case-blind matching finds it under the name it was found by. The page's set (sets.js) alone
+// decides which names may be asked of the server and remembers those it does not have, for
+// every run of the page.
 #include <string>
 #include <vector>
 
@@ -13,27 +14,12 @@
 
 namespace {
 
-/// Names asked for that the server does not have, so that each is fetched once.
-std::set<std::string> missing;
-
-/// Only a plain name is asked of the server: no folder, nothing a URL would read otherwise.
-bool FetchableName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
-    return true;
-}
-
 /// Brings the file into memory when the set comes from the server and it is there.
 void Fetch(const std::string& name) {
-    if (MemoryFileExists(name) || missing.count(name) != 0 || !FetchableName(name) || !PageFetchesFiles()) return;
+    if (MemoryFileExists(name) || !PageFetchesFiles()) return;
     std::string bytes, found;
-    if (!PageFetchFile(name, bytes, found)) {
-        missing.insert(name);
-        return;
-    }
+    if (!PageFetchFile(name, bytes, found) || MemoryFileExists(found)) return;
     MemoryFilePut(found, bytes);
-    if (found != name) missing.insert(name);
 }
 
 }  // namespace

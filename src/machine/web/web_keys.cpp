@@ -86,8 +86,23 @@ std::string TerminalBytesForCharacter(uint32_t c, const std::string& code, int m
     return out;  // Ctrl+Alt with a letter: no PC code
 }
 
+/// The keys with no character whose KeyboardEvent.code is their name, besides NAMED_KEYS.
+constexpr const char* KEYS_NAMED_AS_PLACED[] = {"Enter", "Escape", "Backspace", "Tab"};
+
+/// The key's name; for a key the browser could not name, the name of its place where that is
+/// the key's own (WebKitGTK reports Shift+Tab, which GTK calls ISO_Left_Tab, as "Unidentified").
+std::string KeyName(const std::string& key, const std::string& code) {
+    if (key != "Unidentified") return key;
+    for (const NamedKey& named : NAMED_KEYS)
+        if (code == named.key) return code;
+    for (const char* named : KEYS_NAMED_AS_PLACED)
+        if (code == named) return code;
+    return key;
+}
+
 /// What a terminal sends for a key press, or nothing.
-std::string TerminalBytes(const std::string& key, const std::string& code, int modifiers) {
+std::string TerminalBytes(const std::string& reported, const std::string& code, int modifiers) {
+    const std::string key = KeyName(reported, code);
     for (const NamedKey& named : NAMED_KEYS)
         if (key == named.key) return ControlSequence(named, modifiers);
     const std::string altPrefix = modifiers & WEB_ALT ? std::string(1, ESC) : std::string();

@@ -13,7 +13,7 @@
 // when the page has neither, the program says so itself, with the shell's own messages, and
 // the run goes on there.
 
-import { ServerSet } from './sets.js';
+import { ServerSet, fetchBytes } from './sets.js';
 
 /// The suffixes of a program built for the web, after the program file's own name: its module
 /// (LANTERN.EXE.mjs, made by emscripten) and its code (LANTERN.EXE.wasm).
@@ -23,14 +23,14 @@ export const WEB_PROGRAM_CODE = '.wasm';
 /// The program built for the web under the name path, beside the set: {factory, wasm}, or null
 /// when there is none. Only the site's own folders hold such programs: a module runs with the
 /// page's rights, which a folder dropped on the page must not get (its DOS programs run in the
-/// emulator, which keeps them in).
+/// emulator, which keeps them in). Throws FileDidNotCome when the server fails to give it.
 export async function loadWebProgram(set, path) {
   if (!(set instanceof ServerSet)) return null;
   const url = (suffix) => new URL(encodeURIComponent(path + suffix), set.base);
+  const code = await fetchBytes(url(WEB_PROGRAM_CODE), path + WEB_PROGRAM_CODE, set.timeout);
+  if (code === null) return null;
   try {
-    const response = await fetch(url(WEB_PROGRAM_CODE), { credentials: 'same-origin' });
-    if (!response.ok) return null;
-    const wasm = await WebAssembly.compile(await response.arrayBuffer());
+    const wasm = await WebAssembly.compile(code);
     const factory = (await import(url(WEB_PROGRAM_MODULE).href)).default;
     return typeof factory === 'function' ? { factory, wasm } : null;
   } catch (error) {

@@ -3,24 +3,61 @@
 // .zip or files given to the page, read into memory before the program starts. Nothing leaves
 // the browser.
 
-/// The largest file taken from a .zip: far more than any set's file, far less than a browser's
-/// memory.
-const ZIP_FILE_LIMIT = 64 * 1024 * 1024;
+/// The largest file taken from a .zip, and the most a .zip's set may unpack to: far more than
+/// any set needs, far less than a browser's memory (each run of the program holds a copy).
+export const ZIP_FILE_LIMIT = 64 * 1024 * 1024;
+export const ZIP_SET_LIMIT = 256 * 1024 * 1024;
+
+/// How long a file of a set on the web server, or the program itself, may take to come before
+/// the page stops waiting for it and says so.
+export const FETCH_TIMEOUT_MS = 30000;
 
 /// Where a set on the web server lists its files, one name a line (HTTP has no directory
 /// listing): shltool web writes it beside them.
 export const SET_FILE_LIST = 'textshell-files.txt';
 
 /// True for a name of the set's own folder: no folder part, nothing a URL would read otherwise.
-function plainName(name) {
+/// The only check of the names the program asks the server for.
+export function plainName(name) {
   return name !== '' && name !== '.' && name !== '..' && !/[\/\\\x00-\x1f\x7f]/.test(name);
 }
 
-/// A set on the web server, in the folder base (a URL ending in '/').
+/// A file that did not come: the server failed (not "no such file"), the network did, or it
+/// took longer than the time-out. Not remembered: the next run asks again.
+export class FileDidNotCome extends Error {
+  constructor(name, reason) {
+    super(`${name} did not come from the web server (${reason}).`);
+    this.fileName = name;
+  }
+}
+
+/// Fetches url within timeout ms, the body included: what read(response) makes of it (its
+/// bytes unless told), or null when the server says it has no such file (404 or 410). Throws
+/// FileDidNotCome for any other failure.
+export async function fetchBytes(url, name, timeout = FETCH_TIMEOUT_MS,
+  read = async (response) => new Uint8Array(await response.arrayBuffer())) {
+  const control = new AbortController();
+  const timer = setTimeout(() => control.abort(), timeout);
+  try {
+    const response = await fetch(url, { credentials: 'same-origin', signal: control.signal });
+    if (response.status === 404 || response.status === 410) return null;
+    if (!response.ok) throw new FileDidNotCome(name, `${response.status} ${response.statusText}`.trim());
+    return await read(response);
+  } catch (error) {
+    if (error instanceof FileDidNotCome) throw error;
+    throw new FileDidNotCome(name, control.signal.aborted ? `no answer in ${timeout / 1000} s` : error.message);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/// A set on the web server, in the folder base (a URL ending in '/'). It owns what the program
+/// has fetched of it, and which names the server does not have, for every run of the page.
 export class ServerSet {
-  constructor(base) {
+  constructor(base, timeout = FETCH_TIMEOUT_MS) {
     this.base = base;
-    this.cache = new Map();  // name -> {name, bytes} or null; kept for every run of the page
+    this.timeout = timeout;
+    this.cache = new Map();  // name -> {name, bytes}, or null where the server has no such file
   }
 
   fetchesFiles() {
@@ -37,8 +74,10 @@ export class ServerSet {
   }
 
   /// The file name, else the same name in lower case (web servers are case-sensitive, DOS
-  /// names are not): {name, bytes} as found, or null.
+  /// names are not): {name, bytes} as found, or null (no such file, or not a plain name).
+  /// Throws FileDidNotCome.
   async fetchFile(name) {
+    if (!plainName(name)) return null;
     if (this.cache.has(name)) return this.cache.get(name);
     let file = await this.fetchOne(name);
     const lower = name.toLowerCase();
@@ -51,13 +90,10 @@ export class ServerSet {
   /// (names, such as a program's, that the list may lack).
   async allFiles(names = []) {
     const wanted = new Set(names);
-    try {
-      const response = await fetch(new URL(SET_FILE_LIST, this.base), { credentials: 'same-origin' });
-      if (response.ok) {
-        for (const line of (await response.text()).split(/\r?\n/)) if (plainName(line)) wanted.add(line);
-      }
-    } catch {
-      // no list: the files the shell has seen
+    // Without a list, the files the shell has seen.
+    const list = await fetchBytes(new URL(SET_FILE_LIST, this.base), SET_FILE_LIST, this.timeout);
+    if (list !== null) {
+      for (const line of new TextDecoder().decode(list).split(/\r?\n/)) if (plainName(line)) wanted.add(line);
     }
     for (const file of this.cache.values()) if (file) wanted.add(file.name);
     const files = new Map();
@@ -67,14 +103,8 @@ export class ServerSet {
   }
 
   async fetchOne(name) {
-    try {
-      const response = await fetch(new URL(encodeURIComponent(name), this.base), { credentials: 'same-origin' });
-      if (!response.ok) return null;
-      return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
-    } catch (error) {
-      console.warn(`textshell: ${name} could not be fetched:`, error);
-      return null;
-    }
+    const bytes = await fetchBytes(new URL(encodeURIComponent(name), this.base), name, this.timeout);
+    return bytes === null ? null : { name, bytes };
   }
 }
 
@@ -103,11 +133,11 @@ export class MemorySet {
 }
 
 /// The set the page's address names: ?set=FOLDER (a folder of this site, relative to the page),
-/// else the page's own folder. Returns {set} or {error}.
-export function setFromAddress(location) {
+/// else the page's own folder; its files' time-out in ms. Returns {set} or {error}.
+export function setFromAddress(location, timeout = FETCH_TIMEOUT_MS) {
   const named = new URLSearchParams(location.search).get('set');
   const page = new URL('.', location.href);
-  if (named === null || named === '') return { set: new ServerSet(page) };
+  if (named === null || named === '') return { set: new ServerSet(page, timeout) };
   let base;
   try {
     base = new URL(named.endsWith('/') ? named : `${named}/`, page);
@@ -119,50 +149,72 @@ export function setFromAddress(location) {
   }
   base.search = '';
   base.hash = '';
-  return { set: new ServerSet(base) };
+  return { set: new ServerSet(base, timeout) };
 }
 
-/// The files of a set given as path -> bytes: a set in one folder (as a folder or a .zip of it
-/// comes) is that folder; only its own files count, not those of folders inside it.
-function setFiles(entries) {
-  const paths = [...entries.keys()];
+/// The name in the set of each path given (path -> name): a set in one folder (as a folder or a
+/// .zip of it comes) is that folder; only its own files count, not those of folders inside it.
+function setNames(paths) {
   const firstParts = new Set(paths.map((p) => (p.includes('/') ? p.slice(0, p.indexOf('/')) : '')));
   const prefix = firstParts.size === 1 && !firstParts.has('') ? `${[...firstParts][0]}/` : '';
-  const files = new Map();
-  for (const [path, bytes] of entries) {
+  const names = new Map();
+  for (const path of paths) {
     const name = path.slice(prefix.length);
-    if (name && !name.includes('/')) files.set(name, bytes);
+    if (name && !name.includes('/')) names.set(path, name);
   }
+  return names;
+}
+
+/// The files of a set given as path -> bytes, as name -> bytes.
+function setFiles(entries) {
+  const files = new Map();
+  for (const [path, name] of setNames([...entries.keys()])) files.set(name, entries.get(path));
   return files;
 }
 
-let zipLibrary = null;
+const MiB = (bytes) => `${Math.ceil(bytes / (1024 * 1024)).toLocaleString('en-US')} MiB`;
 
-/// fflate, loaded the first time a .zip comes.
-function loadZipLibrary() {
-  zipLibrary ??= new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = new URL('fflate.js', import.meta.url).href;
-    script.onload = () => resolve(window.fflate);
-    script.onerror = () => reject(new Error('the zip reader (fflate.js) could not be loaded'));
-    document.head.appendChild(script);
-  });
-  return zipLibrary;
+/// Why the page will not unpack a .zip (named zipName) holding these of its entries
+/// ({path, size} as declared), or null when it will.
+export function zipRefusal(zipName, entries) {
+  const big = entries.find((entry) => entry.size > ZIP_FILE_LIMIT);
+  if (big) return `${zipName} holds ${big.path} of ${MiB(big.size)}: the page takes files of up to ${MiB(ZIP_FILE_LIMIT)}.`;
+  const total = entries.reduce((sum, entry) => sum + entry.size, 0);
+  if (total > ZIP_SET_LIMIT) return `${zipName} would unpack to ${MiB(total)}: the page takes sets of up to ${MiB(ZIP_SET_LIMIT)}.`;
+  return null;
 }
 
+/// A worker's answer to one message.
+function ask(worker, message, transfer = []) {
+  return new Promise((resolve, reject) => {
+    worker.onmessage = ({ data }) => (data.error === undefined ? resolve(data) : reject(new Error(data.error)));
+    worker.onerror = (event) => {
+      event.preventDefault();
+      reject(new Error(event.message || 'the zip reader (unzip_worker.js) could not be loaded'));
+    };
+    worker.postMessage(message, transfer);
+  });
+}
+
+/// The set in a .zip, unpacked by a worker once the sizes it declares are seen to fit.
 async function readZip(file) {
-  const fflate = await loadZipLibrary();
-  const data = new Uint8Array(await file.arrayBuffer());
-  let unzipped;
+  const worker = new Worker(new URL('unzip_worker.js', import.meta.url));
   try {
-    unzipped = fflate.unzipSync(data, {
-      filter: (entry) => !entry.name.endsWith('/') && !entry.name.startsWith('__MACOSX/') &&
-        entry.originalSize <= ZIP_FILE_LIMIT,
-    });
-  } catch (error) {
-    throw new Error(`${file.name} is not a .zip the page can read (${error.message})`);
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    let entries;
+    try {
+      ({ entries } = await ask(worker, { bytes }, [bytes.buffer]));
+    } catch (error) {
+      throw new Error(`${file.name} is not a .zip the page can read (${error.message}).`);
+    }
+    const names = setNames(entries.map((entry) => entry.path).filter((p) => !p.startsWith('__MACOSX/')));
+    const refusal = zipRefusal(file.name, entries.filter((entry) => names.has(entry.path)));
+    if (refusal) throw new Error(refusal);
+    const { files } = await ask(worker, { wanted: [...names.keys()] });
+    return new MemorySet(setFiles(new Map(Object.entries(files))), file.name);
+  } finally {
+    worker.terminate();
   }
-  return new MemorySet(setFiles(new Map(Object.entries(unzipped))), file.name);
 }
 
 function isZip(file) {

@@ -12,7 +12,9 @@ import { keepForOffline } from './offline.js';
 import { fitScale } from './scale.js';
 import { VgaScreen } from './screen.js';
 import { CELL_LINES, WIDTH } from './vga.js';
-import { MemorySet, setFromAddress, setFromDrop, setFromPickedFiles } from './sets.js';
+import {
+  FETCH_TIMEOUT_MS, FileDidNotCome, MemorySet, fetchBytes, setFromAddress, setFromDrop, setFromPickedFiles,
+} from './sets.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -51,7 +53,15 @@ function loadDosCode() {
 let pageState = 'loading';   // as setPageState last set it
 let shellWaited;             // resolves firstWait
 const firstWait = new Promise((resolve) => { shellWaited = resolve; });
-const compiled = compileProgram();
+
+/// How long a file may take to come: the embedding page may set window.textshellConfig.fetchTimeout
+/// (ms) for a slow site.
+function fetchTimeout() {
+  const given = Number(window.textshellConfig?.fetchTimeout);
+  return Number.isFinite(given) && given > 0 ? given : FETCH_TIMEOUT_MS;
+}
+
+let compiled = compileProgram();
 
 /// A probe that the tests and the benchmark install before the page loads
 /// (tests/web/page_probe.js) is told what the page does; a published page has none.
@@ -68,15 +78,12 @@ function report(what, ...details) {
 }
 
 async function compileProgram() {
-  const url = new URL('textshell.wasm', import.meta.url);
-  try {
-    return await WebAssembly.compileStreaming(fetch(url, { credentials: 'same-origin' }));
-  } catch {
-    // A server that does not call it application/wasm.
-    const response = await fetch(url, { credentials: 'same-origin' });
-    if (!response.ok) throw new Error(`textshell.wasm: ${response.status} ${response.statusText}`);
-    return WebAssembly.compile(await response.arrayBuffer());
-  }
+  // Compiled as it comes, where the server calls it application/wasm.
+  const compile = async (response) => ((response.headers.get('Content-Type') ?? '').startsWith('application/wasm')
+    ? WebAssembly.compileStreaming(response) : WebAssembly.compile(await response.arrayBuffer()));
+  const module = await fetchBytes(new URL('textshell.wasm', import.meta.url), 'textshell.wasm', fetchTimeout(), compile);
+  if (module === null) throw new FileDidNotCome('textshell.wasm', 'the server has no such file');
+  return module;
 }
 
 function cString(module, text) {
@@ -108,7 +115,16 @@ function pageFor(run) {
       });
     },
     fetchesFiles: () => set.fetchesFiles(),
-    fetchFile: (name) => (live() ? set.fetchFile(name) : Promise.resolve(null)),
+    async fetchFile(name) {
+      if (!live()) return new Promise(() => {});
+      try {
+        return await set.fetchFile(name);
+      } catch (error) {
+        // The program waits for good: this run is over, and the next asks again.
+        fail(run, error.message);
+        return new Promise(() => {});
+      }
+    },
     printJob(bytes) {
       if (!live()) return;
       report('printJob', bytes);
@@ -116,7 +132,12 @@ function pageFor(run) {
       setTimeout(() => printView.show(bytes), 0);
     },
     async loadProgram(path) {
-      run.ready = live() ? await loadWebProgram(set, path) : null;
+      try {
+        run.ready = live() ? await loadWebProgram(set, path) : null;
+      } catch (error) {
+        fail(run, error.message);
+        return new Promise(() => {});
+      }
       return run.ready !== null;
     },
     async loadEmulator() {
@@ -155,17 +176,25 @@ function closingMessage(name, code) {
 }
 
 /// The closing line under the last screen, said at once, with the way back to the shell.
-function showClosing(message) {
+function showClosing(message, again = 'Start the shell again') {
+  ui.restart.textContent = again;
   ui.ended.hidden = false;
   ui.endedMessage.textContent = message;
   ui.restart.focus({ preventScroll: true });
 }
 
 /// The page's state, for a probe: loading, running, waiting (for a key), ended, handed-over,
-/// dos (a DOS program runs), no-set.
+/// dos (a DOS program runs), no-set, failed (a file did not come, or the program aborted).
 function setPageState(state) {
   pageState = state;
   report('state', state);
+}
+
+/// Ends run, which cannot go on, with why and the way to try again.
+function fail(run, message, again = 'Try again') {
+  if (!live(run) || run.state === 'failed') return;
+  setState(run, 'failed');
+  showClosing(message, again);
 }
 
 function setState(run, runState) {
@@ -233,7 +262,18 @@ async function start() {
     setPageState('ended');
     return;
   }
-  await startRun({ factory: createTextshell, wasm: await compiled, name: PROGRAM_NAME, args });
+  const run = { state: 'loading', name: PROGRAM_NAME };
+  current = run;
+  let wasm;
+  try {
+    wasm = await compiled;
+  } catch (error) {
+    compiled = compileProgram();  // asked again by the next try
+    fail(run, error instanceof FileDidNotCome ? error.message : `The shell could not be loaded (${error.message}).`);
+    return;
+  }
+  if (!live(run)) return;
+  await startRun({ factory: createTextshell, wasm, name: PROGRAM_NAME, args });
 }
 
 /// Starts a program built for the web that the last run handed over to, with its argv.
@@ -303,20 +343,34 @@ async function startRun({ factory, wasm, name, args, keepScreen = false }) {
   setPageState('loading');
   report('run', name);
   ui.ended.hidden = true;
-  run.module = await factory({
-    page: pageFor(run),
-    thisProgram: name,
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm));
-      return {};
-    },
-  });
+  const who = name === PROGRAM_NAME ? 'The shell' : name;
+  const aborted = (what) => fail(run, `${who} stopped: ${what}.`, 'Start the shell again');
+  run.stopped = aborted;
+  try {
+    run.module = await factory({
+      page: pageFor(run),
+      thisProgram: name,
+      // Out of memory, a fault: whatever stops the program says so on the page.
+      onAbort: (what) => aborted(String(what ?? 'aborted')),
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm), (error) => aborted(error.message));
+        return {};
+      },
+    });
+  } catch (error) {
+    aborted(error.message);
+    return;
+  }
   if (!live(run)) return;
   if (!keepScreen) screen?.clear();
   if (set instanceof MemorySet) {
     for (const [name, bytes] of set.files) {
-      const nameText = cString(run.module, name);
       const data = run.module._malloc(Math.max(bytes.length, 1));
+      if (data === 0) {
+        aborted(`there is not enough memory for ${name} of the set`);
+        return;
+      }
+      const nameText = cString(run.module, name);
       run.module.HEAPU8.set(bytes, data);
       run.module._WebPutFile(nameText, data, bytes.length);
       run.module._free(data);
@@ -327,7 +381,11 @@ async function startRun({ factory, wasm, name, args, keepScreen = false }) {
   if (document.activeElement === document.body || document.activeElement === null || document.activeElement === ui.restart) {
     ui.screen.focus({ preventScroll: true });
   }
-  run.module.callMain(args);
+  try {
+    run.module.callMain(args);
+  } catch (error) {
+    aborted(error.message);
+  }
   // Made while the program fetches its first file, unless its first frame needed it already.
   ensureScreen(run.module);
 }
@@ -337,14 +395,15 @@ function live(run) {
 }
 
 /// The screen's size: as large as the window allows, in whole multiples of the device's pixels
-/// where they fit (scale.js); on a touch screen, the window's width.
+/// where they fit (scale.js); the width of a touch screen or of a window narrower than one CSS
+/// pixel a dot (a phone whose browser reports no touch would get a third of its width).
 function layout() {
   if (screen === null) return;
   const touch = !ui.touchKeys.hidden;
   const width = document.documentElement.clientWidth;
   const reserved = 32 + (touch ? ui.touchKeys.offsetHeight + 10 : 0);
   const dpr = window.devicePixelRatio || 1;
-  const fitted = fitScale(width - 16, window.innerHeight - reserved, dpr, touch);
+  const fitted = fitScale(width - 16, window.innerHeight - reserved, dpr, touch || width - 16 < WIDTH);
   screen.setScale(fitted);
   const { scale } = fitted;
   // In whole device pixels from the left, so that the dots fall on the device's pixels, and in
@@ -369,6 +428,19 @@ async function openSet(promise) {
   } catch (error) {
     ui.loaderMessage.textContent = error.message;
   }
+}
+
+// A fault that emscripten passes on as a JavaScript exception rather than an abort (one thrown
+// through the program from the page, a trap after a wait) ends up here: the run stops with a
+// message, as an abort does. Errors that never went through the program leave it alone.
+for (const type of ['error', 'unhandledrejection']) {
+  window.addEventListener(type, (event) => {
+    const run = current;
+    if (!run?.stopped || !['loading', 'running', 'waiting'].includes(run.state)) return;
+    const reason = type === 'error' ? event.error : event.reason;
+    const throughProgram = reason instanceof WebAssembly.RuntimeError || /wasm/i.test(reason?.stack ?? '');
+    if (throughProgram) run.stopped(reason.message);
+  });
 }
 
 ui.screen.addEventListener('keydown', (event) => {
@@ -455,7 +527,7 @@ window.addEventListener('popstate', () => addresses.popped());
 // in the menu or a document, whose address the reload keeps.
 keepForOffline({ ready: firstWait, canReload: () => pageState === 'waiting' && addresses.place() !== null });
 
-const addressed = setFromAddress(window.location);
+const addressed = setFromAddress(window.location, fetchTimeout());
 if (addressed.error) {
   setPageState('no-set');
   ui.loaderMessage.textContent = addressed.error;
