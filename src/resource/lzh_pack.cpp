@@ -75,9 +75,10 @@ struct MatchFinder {
         std::memset(text.get(), LZH_FILL, LEAD);
         if (size > 0) std::memcpy(text.get() + LEAD, data, size);
         std::memset(text.get() + end, 0, 8);
-        // Half a head to one a position, LZH_HASH_BITS_MAX bits at most: a larger table only
-        // costs its pages, and the prefixes that share a hash are told apart in Find.
-        const unsigned bits = std::clamp(static_cast<unsigned>(std::bit_width(end)) - 1, 6u, LZH_HASH_BITS_MAX);
+        // A quarter to half a head a position, LZH_HASH_BITS_MAX bits at most: a larger table
+        // packs no smaller and only costs its pages, and the prefixes that share a hash are
+        // told apart in Find.
+        const unsigned bits = std::clamp(static_cast<unsigned>(std::bit_width(end)) - 2, 6u, LZH_HASH_BITS_MAX);
         const size_t heads = size_t{1} << bits;
         auto head = std::make_unique_for_overwrite<uint32_t[]>(3 * heads);
         std::memset(head.get(), NONE_BYTE, 3 * heads * sizeof(uint32_t));
