@@ -116,12 +116,13 @@ await first.close();
 const toMenu = [];
 for (let i = 0; i < RUNS; ++i) toMenu.push(await firstMenu(false));
 
-/// Navigation to the first menu on the screen, ms, on one cold load.
-async function firstMenu(phone) {
-  const page = await load(null, url, phone);
-  await page.waitForFunction(() => textshell.paintTimes.length > 0);
-  const [menuShown, painted] = await page.evaluate(() => [textshell.rowText(25), textshell.paintTimes[0]]);
-  if (!menuShown.includes(MENU)) throw new Error('the first frame is not the menu');
+/// Navigation to the first menu on the screen, ms, on one cold load of address: the time the
+/// frame the program drew before it first waited for a key (the menu) was on the screen.
+async function firstMenu(phone, address = url) {
+  const page = await load(null, address, phone);
+  await page.waitForFunction(() => textshell.frames > 0 && textshell.paintTimes.length >= textshell.frames);
+  const [menuShown, painted] = await page.evaluate(() => [textshell.rowText(25), textshell.paintTimes[textshell.frames - 1]]);
+  if (!menuShown.includes(MENU)) throw new Error('the first screen is not the menu');
   await page.close();
   return painted;
 }
@@ -143,8 +144,12 @@ async function keysToFrames(phone) {
 }
 
 const keyToFrame = await keysToFrames(false);
+// The phone loads the demo as shltool web publishes it (with the list of its files, which the
+// page fetches side by side) where there is one, else the page and the set as above.
+const phoneSite = publishedDemo ? await serve([{ prefix: '/', folder: publishedDemo }]) : null;
 const phoneMenu = [];
-for (let i = 0; i < RUNS; ++i) phoneMenu.push(await firstMenu(true));
+for (let i = 0; i < RUNS; ++i) phoneMenu.push(await firstMenu(true, phoneSite?.url ?? url));
+await phoneSite?.close();
 const phoneKeys = await keysToFrames(true);
 let published = null;
 if (publishedDemo && publishedDos) {
@@ -165,7 +170,7 @@ console.log(`| The demo set's files fetched for the menu, gzip (${setFiles.lengt
 console.log(`| Navigation to the first menu on the screen, median of ${RUNS} cold loads | ${median(toMenu).toFixed(1)} ms (${Math.min(...toMenu).toFixed(1)}-${Math.max(...toMenu).toFixed(1)}) | <= 300 ms |`);
 console.log(`| Key press to the changed frame on the screen, median of ${RUNS} page turns | ${median(keyToFrame).toFixed(1)} ms (${Math.min(...keyToFrame).toFixed(1)}-${Math.max(...keyToFrame).toFixed(1)}) | <= 16 ms |`);
 const phone = `the phone (CPU ${PHONE_CPU_SLOWDOWN}x slower, Slow 4G: ${PHONE_NETWORK.latency} ms a request, ${count(PHONE_NETWORK.download)} bytes/s down)`;
-console.log(`| On ${phone}: navigation to the first menu, median of ${RUNS} cold loads | ${median(phoneMenu).toFixed(0)} ms (${Math.min(...phoneMenu).toFixed(0)}-${Math.max(...phoneMenu).toFixed(0)}) | <= 1,500 ms |`);
+console.log(`| On ${phone}: navigation to the first menu${phoneSite ? ', the published demo' : ''}, median of ${RUNS} cold loads | ${median(phoneMenu).toFixed(0)} ms (${Math.min(...phoneMenu).toFixed(0)}-${Math.max(...phoneMenu).toFixed(0)}) | <= 1,500 ms |`);
 console.log(`| On the phone: key press to the changed frame, median of ${RUNS} page turns | ${median(phoneKeys).toFixed(1)} ms (${Math.min(...phoneKeys).toFixed(1)}-${Math.max(...phoneKeys).toFixed(1)}) | <= 16 ms |`);
 console.log(`| WebAssembly memory at the menu; its heap in use | ${count(heap.memory)} bytes; ${count(heap.inUse)} bytes | - |`);
 if (published) {

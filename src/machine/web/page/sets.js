@@ -21,6 +21,30 @@ export class ServerSet {
   constructor(base) {
     this.base = base;
     this.cache = new Map();  // name -> {name, bytes} or null; kept for every run of the page
+    this.fetching = new Map();  // name -> the promise of a fetch under way
+  }
+
+  /// Starts fetching, side by side, the shell's files (.SHL) that the set's list names, so
+  /// that the program's loads one after another find them arrived or on their way: on a slow
+  /// network each would otherwise cost a round trip of its own. Without a list, nothing.
+  prefetch() {
+    this.listed().then((names) => {
+      for (const name of names) if (/\.shl$/i.test(name)) this.fetchFile(name);
+    });
+  }
+
+  /// The names the set's list gives (fetched once; empty without a list).
+  listed() {
+    this.list ??= (async () => {
+      try {
+        const response = await fetch(new URL(SET_FILE_LIST, this.base), { credentials: 'same-origin' });
+        if (!response.ok) return [];
+        return (await response.text()).split(/\r?\n/).filter(plainName);
+      } catch {
+        return [];
+      }
+    })();
+    return this.list;
   }
 
   fetchesFiles() {
@@ -40,25 +64,24 @@ export class ServerSet {
   /// names are not): {name, bytes} as found, or null.
   async fetchFile(name) {
     if (this.cache.has(name)) return this.cache.get(name);
-    let file = await this.fetchOne(name);
-    const lower = name.toLowerCase();
-    if (!file && lower !== name) file = await this.fetchOne(lower);
-    this.cache.set(name, file);
-    return file;
+    if (!this.fetching.has(name)) {
+      this.fetching.set(name, (async () => {
+        let file = await this.fetchOne(name);
+        const lower = name.toLowerCase();
+        if (!file && lower !== name) file = await this.fetchOne(lower);
+        this.cache.set(name, file);
+        this.fetching.delete(name);
+        return file;
+      })());
+    }
+    return this.fetching.get(name);
   }
 
   /// Every file of the set, as name -> bytes: those its list names, and those fetched already
   /// (names, such as a program's, that the list may lack).
   async allFiles(names = []) {
-    const wanted = new Set(names);
-    try {
-      const response = await fetch(new URL(SET_FILE_LIST, this.base), { credentials: 'same-origin' });
-      if (response.ok) {
-        for (const line of (await response.text()).split(/\r?\n/)) if (plainName(line)) wanted.add(line);
-      }
-    } catch {
-      // no list: the files the shell has seen
-    }
+    // Without a list, the files the shell has seen.
+    const wanted = new Set([...names, ...await this.listed()]);
     for (const file of this.cache.values()) if (file) wanted.add(file.name);
     const files = new Map();
     const found = await Promise.all([...wanted].map((name) => this.fetchFile(name)));
@@ -88,6 +111,8 @@ export class MemorySet {
   fetchesFiles() {
     return false;
   }
+
+  prefetch() {}
 
   describe() {
     return this.description;
