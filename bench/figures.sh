@@ -112,19 +112,19 @@ docs = ["INSTRUCT.SHL", "MENU.SHL", "ORDER.SHL", "PRODUCTS.SHL", "QUICK.SHL"]
 for d in docs:
     shutil.copy(os.path.join(root, "demo/docs", d), os.path.join(work, "raw-" + d))
     shutil.copy(os.path.join(root, "build/demo", d), os.path.join(work, d))
-runs = {"info": [[tool, "info", "MENU.SHL"]],
-        "unpack": [[tool, "unpack", d, "out"] for d in docs],
-        "pack": [[tool, "pack", "raw-" + d, "out.SHL"] for d in docs],
-        "cat": [["cat", "raw-" + d] for d in docs]}
+def at(name):
+    return os.path.join(work, name)
+runs = {"info": [[tool, "info", at("MENU.SHL")]],
+        "unpack": [[tool, "unpack", at(d), at("out")] for d in docs],
+        "pack": [[tool, "pack", at("raw-" + d), at("out.SHL")] for d in docs],
+        "cat": [[shutil.which("cat"), at("raw-" + d)] for d in docs]}
 faults = {}
 def cpu_ms(argv):
-    pid = os.fork()
-    if pid == 0:
-        os.chdir(work)
-        fd = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(fd, 1)
-        os.dup2(fd, 2)
-        os.execvp(argv[0], argv)
+    # Started with posix_spawn (a vfork): a forked copy of this Python would count the pages
+    # it copies before the exec as the program's own faults and time.
+    pid = os.posix_spawn(argv[0], argv, os.environ,
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                       (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
     _, status, usage = os.wait4(pid, 0)
     if status != 0:
         raise SystemExit("%s failed" % " ".join(argv))
