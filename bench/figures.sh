@@ -54,7 +54,7 @@ PEER_PACK = {"licenses": 1.55, "bin": 1.46, "demo": 0.42}
 PEER_OVER_GREEDY = {"licenses": 1.55 / 0.661, "bin": 1.46 / 1.045, "demo": 0.42 / 0.848}
 NAMES = {"licenses": "text", "bin": "ELF binaries", "img": "grey image", "b64": "base64", "demo": "demo documents",
          "zeros": "64,000 zeros", "abab": '"abab..."', "ab-random": "random {a, b}", "collide": "hash-colliding 3-byte tokens"}
-# The packer's worst inputs: the peer's instructions per byte as the issue quotes them, measured
+# The packer's worst inputs: the peer's instructions per byte as quoted, measured
 # before on its own copies of these inputs (the sizes are compared with the greedy baseline, which
 # like the peer takes the longest match in the whole window).
 PEER_WORST = {"zeros": 303, "abab": 303, "ab-random": 963}
