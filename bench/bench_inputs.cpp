@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "lzh_worst_inputs.h"
 #include "resource/lzh.h"
 
 namespace {
@@ -195,6 +196,8 @@ BenchInput DemoDocuments() {
 }
 
 BenchInput Make(const std::string& name) {
+    for (const char* worst : LZH_WORST_INPUTS)
+        if (name == worst) return BenchInput{name, {LzhWorstInput(name, LICENSES_CHUNK)}, {}};
     if (name == "licenses") return Licenses();
     if (name == "true") return FileInput(name, "/bin/true");
     if (name == "bin") return Binaries();

@@ -28,7 +28,9 @@ inline constexpr const char* DEMO_DOCUMENTS[] = {"INSTRUCT.SHL", "LAST.SHL",    
 /// - "png": a PNG image of 320 x 200 pixels, made here with libpng (deflated pixels, as
 ///   every PNG file holds);
 /// - "license-apache", "repeat-e5", "pem-rebuild": the texts behind the reference streams;
-/// - "demo": the documents of the demo set (demo/docs), one chunk each.
+/// - "demo": the documents of the demo set (demo/docs), one chunk each;
+/// - "zeros", "abab", "ab-random", "collide": the packer's worst inputs, 64,000 bytes each
+///   (tests/lzh_worst_inputs.h).
 const BenchInput& GetBenchInput(const std::string& name);
 
 /// Bytes of every chunk together.

@@ -167,7 +167,8 @@ void RegisterAll() {
         benchmark::RegisterBenchmark((std::string("Decode/") + name).c_str(), Decode, std::string(name), false)->ComputeStatistics("min", Least);
         benchmark::RegisterBenchmark((std::string("DecodeBaseline/") + name).c_str(), Decode, std::string(name), true)->ComputeStatistics("min", Least);
     }
-    for (const char* name : {"licenses", "bin", "img", "b64", "demo", "true", "png", "license-apache", "pem-rebuild", "repeat-e5"}) {
+    for (const char* name : {"licenses", "bin", "img", "b64", "demo", "true", "png", "license-apache", "pem-rebuild", "repeat-e5",
+                             "zeros", "abab", "ab-random", "collide"}) {
         benchmark::RegisterBenchmark((std::string("Pack/") + name).c_str(), Pack, std::string(name), false)->ComputeStatistics("min", Least);
         benchmark::RegisterBenchmark((std::string("PackBaseline/") + name).c_str(), Pack, std::string(name), true)->ComputeStatistics("min", Least);
     }
@@ -232,7 +233,7 @@ int Sizes() {
                         LzhPack(chunk.data(), chunk.size()).size(), GreedyPack(chunk.data(), chunk.size()).size());
         }
     }
-    for (const char* name : {"licenses", "bin", "img", "b64", "png", "true"}) {
+    for (const char* name : {"licenses", "bin", "img", "b64", "png", "true", "zeros", "abab", "ab-random", "collide"}) {
         const BenchInput& input = GetBenchInput(name);
         if (input.chunks.empty()) {
             std::fprintf(stderr, "%s\n", input.problem.c_str());

@@ -23,7 +23,8 @@ build/bench_lzh --benchmark_filter="^(Decode|DecodeBaseline|Pack|PackBaseline)/(
   --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
   --benchmark_report_aggregates_only=true --benchmark_format=json >"$out/time.json" 2>/dev/null
 bench/count_instructions.sh decode:licenses decode:bin decode:img decode:b64 decode:demo decode:pem-rebuild \
-  pack:licenses pack:bin pack:img pack:b64 pack:demo pack:true pack:png >"$out/instructions.txt"
+  pack:licenses pack:bin pack:img pack:b64 pack:demo pack:true pack:png \
+  pack:zeros pack:abab pack:ab-random pack:collide >"$out/instructions.txt"
 build/bench_lzh --sizes >"$out/sizes.txt"
 build/bench_start >"$out/start.txt"
 build/bench_preview >"$out/preview.txt"
@@ -53,7 +54,13 @@ PEER_PACK = {"licenses": 1.55, "bin": 1.46, "demo": 0.42}
 # greedy time measured here at the commit the issue measured (04637ea: greedy/textshell 0.661
 # on licenses, 1.045 on bin, 0.848 on the demo documents; minimum of 5 interleaved runs).
 PEER_OVER_GREEDY = {"licenses": 1.55 / 0.661, "bin": 1.46 / 1.045, "demo": 0.42 / 0.848}
-NAMES = {"licenses": "text", "bin": "ELF binaries", "img": "grey image", "b64": "base64", "demo": "demo documents"}
+NAMES = {"licenses": "text", "bin": "ELF binaries", "img": "grey image", "b64": "base64", "demo": "demo documents",
+         "zeros": "64,000 zeros", "abab": '"abab..."', "ab-random": "random {a, b}", "collide": "hash-colliding 3-byte tokens"}
+# The packer's worst inputs: the peer's instructions per byte as quoted, measured
+# before on its own copies of these inputs (the sizes are compared with the greedy baseline, which
+# like the peer takes the longest match in the whole window).
+PEER_WORST = {"zeros": 303, "abab": 303, "ab-random": 963}
+WORST_BEFORE = {"zeros": (427, 2706), "abab": (427, 2709), "ab-random": (1327, 10144), "collide": (771, 60984)}
 
 def cpu(name, stat="min"):
     return times[(name, stat)]["cpu_time"]
@@ -84,34 +91,46 @@ for kind in ("licenses", "bin", "img", "b64", "demo"):
 for kind in ("licenses", "bin", "img", "b64", "demo", "true", "png"):
     row("Pack, instructions per byte, %s (callgrind)" % NAMES.get(kind, kind),
         "%.1f (greedy baseline %.1f)" % instructions["pack:" + kind], "-")
+packed_sizes = {line[0]: (int(line[2]), int(line[3])) for line in sizes}
+for kind in ("zeros", "abab", "ab-random", "collide"):
+    ours, greedy = packed_sizes[kind]
+    before_i, before_size = WORST_BEFORE[kind]
+    peer = "; the peer %d" % PEER_WORST[kind] if kind in PEER_WORST else ""
+    row("Pack, worst input, %s: instructions per byte; packed size" % NAMES[kind],
+        "%.1f (before %d%s); %d bytes (greedy baseline %d, before %d)" % (
+            instructions["pack:" + kind][0], before_i, peer, ours, greedy, before_size),
+        "no slower than the peer, no larger than greedy + a few bytes")
 packed = times[("Pack/licenses", "median")]["packed"]
 row("Packed size, 17 text chunks (stream bytes)",
     "%d (greedy baseline %d)" % (packed, times[("PackBaseline/licenses", "median")]["packed"]), "<= 374,728")
 
 # shltool as a whole process: its start, and pack and unpack of the demo documents, beside a
 # plain C program that reads the same file (cat): CPU time of the process (user + system,
-# median of 21 runs, taken in turns) and instructions from exec to exit (callgrind).
+# median of 21 runs, taken in turns), its page faults (minor: pages it touched first; the same
+# in every run) and instructions from exec to exit (callgrind).
 tool = os.path.join(root, "build/shltool")
 work = tempfile.mkdtemp()
 docs = ["INSTRUCT.SHL", "MENU.SHL", "ORDER.SHL", "PRODUCTS.SHL", "QUICK.SHL"]
 for d in docs:
     shutil.copy(os.path.join(root, "demo/docs", d), os.path.join(work, "raw-" + d))
     shutil.copy(os.path.join(root, "build/demo", d), os.path.join(work, d))
-runs = {"info": [[tool, "info", "MENU.SHL"]],
-        "unpack": [[tool, "unpack", d, "out"] for d in docs],
-        "pack": [[tool, "pack", "raw-" + d, "out.SHL"] for d in docs],
-        "cat": [["cat", "raw-" + d] for d in docs]}
+def at(name):
+    return os.path.join(work, name)
+runs = {"info": [[tool, "info", at("MENU.SHL")]],
+        "unpack": [[tool, "unpack", at(d), at("out")] for d in docs],
+        "pack": [[tool, "pack", at("raw-" + d), at("out.SHL")] for d in docs],
+        "cat": [[shutil.which("cat"), at("raw-" + d)] for d in docs]}
+faults = {}
 def cpu_ms(argv):
-    pid = os.fork()
-    if pid == 0:
-        os.chdir(work)
-        fd = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(fd, 1)
-        os.dup2(fd, 2)
-        os.execvp(argv[0], argv)
+    # Started with posix_spawn (a vfork): a forked copy of this Python would count the pages
+    # it copies before the exec as the program's own faults and time.
+    pid = os.posix_spawn(argv[0], argv, os.environ,
+                         file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                       (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
     _, status, usage = os.wait4(pid, 0)
     if status != 0:
         raise SystemExit("%s failed" % " ".join(argv))
+    faults.setdefault(" ".join(argv), []).append(usage.ru_minflt + usage.ru_majflt)
     return (usage.ru_utime + usage.ru_stime) * 1000.0
 samples = {k: [] for k in runs}
 for _ in range(21):
@@ -125,12 +144,15 @@ def instructions_of(argv):
             return int(line.split()[-1])
     return 0
 cat_ms = statistics.median(samples["cat"])
+def faults_of(k):
+    return statistics.mean(statistics.median(faults[" ".join(a)]) for a in runs[k])
 for k, what in (("info", "shltool info, one file (start)"), ("unpack", "shltool unpack, a demo document"),
                 ("pack", "shltool pack, a demo document")):
     inst = statistics.mean(instructions_of(a) for a in runs[k])
-    row("Whole process, %s: CPU ms (median); instructions" % what,
-        "%.2f (cat of the same file %.2f); %.0f k" % (statistics.median(samples[k]), cat_ms, inst / 1000),
-        "no slower than the peer per file (peer 2.7 ms where shltool took 6.5 ms, 3.43 M instructions)")
+    row("Whole process, %s: CPU ms (median); page faults; instructions" % what,
+        "%.2f (cat of the same file %.2f); %.0f (cat %.0f); %.0f k" % (
+            statistics.median(samples[k]), cat_ms, faults_of(k), faults_of("cat"), inst / 1000),
+        "no slower than cat, fewer page faults (the peer: 84 faults for unpack, 95 for pack)")
 row("Whole process, cat of a demo document: instructions", "%.0f k" % (statistics.mean(instructions_of(a) for a in runs["cat"]) / 1000), "-")
 shutil.rmtree(work)
 

@@ -4,6 +4,9 @@
 //   - the time from navigation to the first menu on the screen, median of 10 cold loads;
 //   - the time from a key press to the changed frame on the screen, median of 10 page turns;
 //   - the program's memory at the menu (WebAssembly memory, and what its heap uses of it);
+//   - the same first menu and keys on an emulated mid-range phone: the CPU slowed 4 times and
+//     Chromium's "Slow 4G" network (DevTools' profile: 150 ms round trips and 1.6 Mbit/s down,
+//     with DevTools' own adjustments for emulating them per request), median of 10;
 //   - with two folders published by shltool web, one without a DOS program and one whose game
 //     is a DOS program: the bytes each transfers before the first menu (the emulator must not
 //     be among them), the emulator's bytes at the hand-over, and the time from the hand-over
@@ -12,7 +15,7 @@
 //   (bench/web_figures.sh builds and publishes them all)
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import puppeteer, { PredefinedNetworkConditions } from 'puppeteer-core';
 import { median } from './median.mjs';
 import { serve } from '../scripts/serve-web.mjs';
 import { installProbe } from '../tests/web/probe.mjs';
@@ -34,12 +37,20 @@ const browser = await puppeteer.launch({
   executablePath: process.env.TEXTSHELL_CHROMIUM || '/usr/bin/chromium', headless: true, args,
 });
 
-/// A cold load: no cache. Returns the page, once the program waits at its first key.
-async function load(record, address = url) {
+const PHONE_CPU_SLOWDOWN = 4;
+const PHONE_NETWORK = PredefinedNetworkConditions['Slow 4G'];
+
+/// A cold load: no cache; on the emulated phone when phone is set. Returns the page, once the
+/// program waits at its first key.
+async function load(record, address = url, phone = false) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
   await page.setCacheEnabled(false);
   await installProbe(page);
+  if (phone) {
+    await page.emulateCPUThrottling(PHONE_CPU_SLOWDOWN);
+    await page.emulateNetworkConditions(PHONE_NETWORK);
+  }
   if (record) {
     // Each response's body as it came over the wire: all it took less its headers.
     const cdp = await page.createCDPSession();
@@ -101,26 +112,43 @@ await first.close();
 
 // Navigation to the first menu on the screen.
 const toMenu = [];
-for (let i = 0; i < RUNS; ++i) {
-  const page = await load(null);
-  await page.waitForFunction(() => textshell.paintTimes.length > 0);
-  const [menuShown, painted] = await page.evaluate(() => [textshell.rowText(25), textshell.paintTimes[0]]);
-  if (!menuShown.includes(MENU)) throw new Error('the first frame is not the menu');
-  toMenu.push(painted);
+for (let i = 0; i < RUNS; ++i) toMenu.push(await firstMenu(false));
+
+/// Navigation to the first menu on the screen, ms, on one cold load of address: the time the
+/// frame the program drew before it first waited for a key (the menu) was on the screen.
+async function firstMenu(phone, address = url) {
+  const page = await load(null, address, phone);
+  await page.waitForFunction(() => textshell.frames > 0 && textshell.paintTimes.length >= textshell.frames);
+  const [menuShown, painted] = await page.evaluate(() => [textshell.rowText(25), textshell.paintTimes[textshell.frames - 1]]);
+  if (!menuShown.includes(MENU)) throw new Error('the first screen is not the menu');
   await page.close();
+  return painted;
 }
 
-// A key press to its frame on the screen: pages of a document, turned back and forth.
-const page = await load(null);
-const press = async (key) => {
-  const shown = await page.evaluate(() => textshell.keyToFrame.length);
-  await page.keyboard.press(key);
-  await page.waitForFunction((n) => textshell.keyToFrame.length > n, {}, shown);
-};
-await press('2');
-await page.evaluate(() => { textshell.keyToFrame.length = 0; });
-for (let i = 0; i < RUNS; ++i) await press(i % 2 === 0 ? 'PageDown' : 'PageUp');
-const keyToFrame = await page.evaluate(() => textshell.keyToFrame);
+/// A key press to its frame on the screen: pages of a document, turned back and forth.
+async function keysToFrames(phone) {
+  const page = await load(null, url, phone);
+  const press = async (key) => {
+    const shown = await page.evaluate(() => textshell.keyToFrame.length);
+    await page.keyboard.press(key);
+    await page.waitForFunction((n) => textshell.keyToFrame.length > n, {}, shown);
+  };
+  await press('2');
+  await page.evaluate(() => { textshell.keyToFrame.length = 0; });
+  for (let i = 0; i < RUNS; ++i) await press(i % 2 === 0 ? 'PageDown' : 'PageUp');
+  const times = await page.evaluate(() => textshell.keyToFrame);
+  await page.close();
+  return times;
+}
+
+const keyToFrame = await keysToFrames(false);
+// The phone loads the demo as shltool web publishes it (with the list of its files, which the
+// page fetches side by side) where there is one, else the page and the set as above.
+const phoneSite = publishedDemo ? await serve([{ prefix: '/', folder: publishedDemo }]) : null;
+const phoneMenu = [];
+for (let i = 0; i < RUNS; ++i) phoneMenu.push(await firstMenu(true, phoneSite?.url ?? url));
+await phoneSite?.close();
+const phoneKeys = await keysToFrames(true);
 let published = null;
 if (publishedDemo && publishedDos) {
   published = {
@@ -139,6 +167,9 @@ console.log(`| Page transferred, gzip (${pageFiles.map((f) => `${f.name} ${count
 console.log(`| The demo set's files fetched for the menu, gzip (${setFiles.length} files) | ${count(setFiles.reduce((s, f) => s + f.bytes, 0))} bytes | - |`);
 console.log(`| Navigation to the first menu on the screen, median of ${RUNS} cold loads | ${median(toMenu).toFixed(1)} ms (${Math.min(...toMenu).toFixed(1)}-${Math.max(...toMenu).toFixed(1)}) | <= 300 ms |`);
 console.log(`| Key press to the changed frame on the screen, median of ${RUNS} page turns | ${median(keyToFrame).toFixed(1)} ms (${Math.min(...keyToFrame).toFixed(1)}-${Math.max(...keyToFrame).toFixed(1)}) | <= 16 ms |`);
+const phone = `the phone (CPU ${PHONE_CPU_SLOWDOWN}x slower, Slow 4G: ${PHONE_NETWORK.latency} ms a request, ${count(PHONE_NETWORK.download)} bytes/s down)`;
+console.log(`| On ${phone}: navigation to the first menu${phoneSite ? ', the published demo' : ''}, median of ${RUNS} cold loads | ${median(phoneMenu).toFixed(0)} ms (${Math.min(...phoneMenu).toFixed(0)}-${Math.max(...phoneMenu).toFixed(0)}) | <= 1,500 ms |`);
+console.log(`| On the phone: key press to the changed frame, median of ${RUNS} page turns | ${median(phoneKeys).toFixed(1)} ms (${Math.min(...phoneKeys).toFixed(1)}-${Math.max(...phoneKeys).toFixed(1)}) | <= 16 ms |`);
 console.log(`| WebAssembly memory at the menu; its heap in use | ${count(heap.memory)} bytes; ${count(heap.inUse)} bytes | - |`);
 if (published) {
   const { demo, dos, frames } = published;

@@ -16,10 +16,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # The libraries the programs link, as dpkg-shlibdeps finds them, and beside them those loaded
-# at run time that no program links: libpng and FreeType, opened by shltool render --png, and
-# the print service's library, opened when printing first needs it.
+# at run time that no program links: the terminfo library, opened when a terminal's entry is
+# first read, libpng and FreeType, opened by shltool render --png, and the print service's
+# library, opened when printing first needs it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16, libfreetype6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6, libpng16-16, libfreetype6")
 if(TEXTSHELL_PRINT_SERVICE)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libcups2")
 endif()

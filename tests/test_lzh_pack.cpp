@@ -7,6 +7,7 @@
 #include <random>
 
 #include "lzh_support.h"
+#include "lzh_worst_inputs.h"
 #include "resource/lzh.h"
 #include "resource/lzh_pack.h"
 #include "sha256.h"
@@ -64,7 +65,14 @@ TEST(LzhPack, EveryInputComesBackExactly) {
         {"random 65535", [] { return Random(65535, 4); }},
         {"text 65535", [] { return Text(65535); }},
     };
-    for (const auto& c : cases) {
+    std::vector<RoundTrip> all(std::begin(cases), std::end(cases));
+    // The packer's worst inputs, at the longest a document may be.
+    for (const char* worst : LZH_WORST_INPUTS)
+        all.push_back({worst, [worst] {
+                           std::vector<uint8_t> bytes = LzhWorstInput(worst, 65535);
+                           return std::string(bytes.begin(), bytes.end());
+                       }});
+    for (const auto& c : all) {
         SCOPED_TRACE(c.what);
         std::string input = c.make();
         auto packed = LzhPack(Bytes(input), input.size());
@@ -191,6 +199,21 @@ TEST(LzhPack, ARunOfOneByteIsOneLiteralAndLongestCopies) {
         }
         EXPECT_EQ(items.size(), 1 + (n - 1 + LZH_MAX_COPY - 1) / LZH_MAX_COPY) << n;
         EXPECT_EQ(Expanded(LzhEncodeItems(items), n), run);
+    }
+}
+
+// On the inputs that fill hash chains with runs, short periods, two-letter noise or prefixes
+// that all share a hash, the packer finds the matches that a search of the whole window finds:
+// it packs no larger than the longest match at each position, give or take a few bytes.
+TEST(LzhPack, TheWorstInputsPackAsSmallAsTheLongestMatchAtEachPosition) {
+    for (const char* worst : LZH_WORST_INPUTS) {
+        SCOPED_TRACE(worst);
+        std::vector<uint8_t> bytes = LzhWorstInput(worst, 12000);
+        std::string input(bytes.begin(), bytes.end());
+        auto greedy = LzhEncodeItems(GreedyItems(input));
+        auto packed = LzhPack(bytes.data(), bytes.size());
+        EXPECT_LE(packed.size(), greedy.size() + 4) << "greedy " << greedy.size();
+        EXPECT_EQ(Expanded(packed, input.size()), input);
     }
 }
 

@@ -34,6 +34,15 @@ TEST_F(ShltoolTest, PackThenUnpackGivesBackTheFile) {
     EXPECT_EQ(ReadFile("RAW.TXT"), text);
 }
 
+// The libraries that only some commands use are loaded when those run: the dynamic loader
+// maps none of them for a command that does not need them (it lists what it maps when asked).
+TEST_F(ShltoolTest, StartsWithoutTheLibrariesOnlySomeCommandsUse) {
+    ToolRun mapped = Shltool("info", "LD_TRACE_LOADED_OBJECTS=1");
+    ASSERT_NE(mapped.out.find("libc.so"), std::string::npos) << mapped.out << mapped.err;
+    for (const char* library : {"libtinfo", "libncurses", "libpng", "libfreetype", "libcups"})
+        EXPECT_EQ(mapped.out.find(library), std::string::npos) << library << " in\n" << mapped.out;
+}
+
 TEST_F(ShltoolTest, InfoDescribesEachFile) {
     const ReferenceVector& v = ReferenceVectors()[0];
     WriteFile("A.SHL", v.container);

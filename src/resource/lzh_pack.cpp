@@ -24,11 +24,17 @@
 namespace {
 
 constexpr uint32_t LEAD = LZH_MAX_COPY;  // initial spaces placed before the input
-constexpr unsigned HASH_BITS = 15;  // the most; a short input gets a table of its size
 // Candidates looked at per position, nearest first. Text finds its best matches early in a
 // chain; input that does not repeat much (machine code, tables) has long chains of candidates
 // that share four bytes and little more, and the limit bounds the time spent on them.
 constexpr unsigned CHAIN_LIMIT = 48;
+// Steps along each 3-byte chain per position. The nearest position with the same 3 bytes is
+// looked for along two chains of different hashes at once, and it is the same on both: where
+// one hash puts many prefixes together (by chance, or input made to that end), the other
+// spreads them, so the search ends after a few steps of that one.
+constexpr unsigned CHAIN_STEPS_3 = 48;
+// A second multiplier for the other 3-byte chain: odd, with its bits mixed as the first's.
+constexpr uint32_t SECOND_HASH = 2246822519u;
 // Positions parsed with one set of prices. The tree moves little within a block of this
 // size; shorter blocks pack no smaller and cost more pricing.
 constexpr uint32_t BLOCK = 1024;
@@ -41,47 +47,71 @@ struct Match {
 // Matches over hash chains of 4-byte prefixes, and for the shortest copies the nearest
 // position that starts with the same 3 bytes. A 3-byte copy saves little over its literals,
 // and chains of 3-byte prefixes are long in text: most of their candidates end there.
+//
+// A chain's links are distances back (16 bits: a window is 4,096 bytes), FAR where no earlier
+// position of the hash lies within a window, so the tables take 6 bytes a position.
 struct MatchFinder {
-    std::vector<uint8_t> text;   // LEAD spaces, the input, then 8 bytes of padding
-    uint32_t end;                // LEAD + input size: the first position past the input
-    std::vector<int32_t> prev3;  // the nearest earlier position with the same 3-byte hash,
-                                 // or NONE: the links of the chains of 3-byte prefixes
-    std::vector<int32_t> prev4;  // the same for 4-byte hashes: the links of the chains
+    std::unique_ptr<uint8_t[]> text;     // LEAD spaces, the input, then 8 bytes of padding
+    uint32_t end;                        // LEAD + input size: the first position past the input
+    std::unique_ptr<uint16_t[]> prev3;   // links of the chains of 3-byte prefixes
+    std::unique_ptr<uint16_t[]> prev3b;  // the same under the second hash
+    std::unique_ptr<uint16_t[]> prev4;   // links of the chains of 4-byte prefixes
 
-    // Below every position a window's length back from any other; every byte of it is
+    // A head that no position has taken yet: far below every position, and every byte of it
     // NONE_BYTE, so that a table of it is set with memset.
     static constexpr uint8_t NONE_BYTE = 0x80;
-    static constexpr int32_t NONE = static_cast<int32_t>(0x80808080u);
-    static_assert(NONE < -static_cast<int32_t>(LZH_WINDOW));
+    static constexpr uint32_t NONE = 0x80808080u;
+    // A link past every window: a walk that takes it has left the window, as it has after
+    // any farther step, so one test ends it.
+    static constexpr uint16_t FAR = 0xFFFF;
+    static_assert(FAR > LZH_WINDOW);
 
     MatchFinder(const uint8_t* data, size_t size)
-        : text(LEAD + size + 8), end(static_cast<uint32_t>(LEAD + size)), prev3(end), prev4(end) {
-        std::memset(text.data(), LZH_FILL, LEAD);
-        if (size > 0) std::memcpy(text.data() + LEAD, data, size);
-        // One to two heads a position, HASH_BITS bits at most: a larger table only costs its
-        // clearing, and the prefixes that share a hash are told apart in Find.
-        const unsigned bits = std::clamp(static_cast<unsigned>(std::bit_width(end)), 6u, HASH_BITS);
+        : text(std::make_unique_for_overwrite<uint8_t[]>(LEAD + size + 8)),
+          end(static_cast<uint32_t>(LEAD + size)),
+          prev3(std::make_unique_for_overwrite<uint16_t[]>(end)),
+          prev3b(std::make_unique_for_overwrite<uint16_t[]>(end)),
+          prev4(std::make_unique_for_overwrite<uint16_t[]>(end)) {
+        std::memset(text.get(), LZH_FILL, LEAD);
+        if (size > 0) std::memcpy(text.get() + LEAD, data, size);
+        std::memset(text.get() + end, 0, 8);
+        // A quarter to half a head a position, LZH_HASH_BITS_MAX bits at most: a larger table
+        // packs no smaller and only costs its pages, and the prefixes that share a hash are
+        // told apart in Find.
+        const unsigned bits = std::clamp(static_cast<unsigned>(std::bit_width(end)) - 2, 6u, LZH_HASH_BITS_MAX);
         const size_t heads = size_t{1} << bits;
-        auto head3 = std::make_unique_for_overwrite<int32_t[]>(heads);
-        auto head4 = std::make_unique_for_overwrite<int32_t[]>(heads);
-        std::memset(head3.get(), NONE_BYTE, heads * sizeof(int32_t));
-        std::memset(head4.get(), NONE_BYTE, heads * sizeof(int32_t));
+        auto head = std::make_unique_for_overwrite<uint32_t[]>(3 * heads);
+        std::memset(head.get(), NONE_BYTE, 3 * heads * sizeof(uint32_t));
+        uint32_t* head3 = head.get();
+        uint32_t* head3b = head3 + heads;
+        uint32_t* head4 = head3b + heads;
+        auto link = [](uint32_t e, uint32_t& last) {
+            uint32_t distance = e - last;
+            last = e;
+            return distance <= LZH_WINDOW ? static_cast<uint16_t>(distance) : FAR;
+        };
         for (uint32_t e = 0; e + 2 < end; ++e) {
             // Past the input's last bytes come the zeros of the padding: a prefix that runs
             // into them only costs a false candidate, which Common sees through.
             uint32_t key = uint32_t(text[e]) << 24 | uint32_t(text[e + 1]) << 16 | uint32_t(text[e + 2]) << 8;
-            uint32_t h3 = Hash(key, bits), h4 = Hash(key | text[e + 3], bits);
-            prev3[e] = head3[h3];
-            head3[h3] = static_cast<int32_t>(e);
-            prev4[e] = head4[h4];
-            head4[h4] = static_cast<int32_t>(e);
+            prev3[e] = link(e, head3[LzhPrefixHash(key, bits)]);
+            prev3b[e] = link(e, head3b[(key * SECOND_HASH) >> (32 - bits)]);
+            prev4[e] = link(e, head4[LzhPrefixHash(key | text[e + 3], bits)]);
         }
+        // The last two positions start no 3-byte prefix: their links end the chains.
+        for (uint32_t e = end > 2 ? end - 2 : 0; e < end; ++e) prev3[e] = prev3b[e] = prev4[e] = FAR;
     }
-
-    static uint32_t Hash(uint32_t key, unsigned bits) { return (key * 2654435761u) >> (32 - bits); }
 
     // The 4 bytes at position e as one number, the first on top.
     uint32_t First4(uint32_t e) const { return static_cast<uint32_t>(LzhLoadBigEndian64(&text[e]) >> 32); }
+
+    // Whether the 4 bytes at a and at b are the same.
+    bool Same4(uint32_t a, uint32_t b) const {
+        uint32_t x, y;
+        std::memcpy(&x, &text[a], 4);
+        std::memcpy(&y, &text[b], 4);
+        return x == y;
+    }
 
     // Bytes that positions a and b have in common, at most limit (30 or fewer).
     uint32_t Common(uint32_t a, uint32_t b, uint32_t limit) const {
@@ -95,38 +125,64 @@ struct MatchFinder {
         return limit;
     }
 
+    // Whether the bytes at e repeat those distance back for twice the longest copy.
+    bool RunsOn(uint32_t e, uint32_t distance) const {
+        return end - e >= 2 * LZH_MAX_COPY && Common(e - distance, e, 2 * LZH_MAX_COPY) == 2 * LZH_MAX_COPY;
+    }
+
+    // The nearest earlier position within a window that starts with the same 3 bytes as e,
+    // or -1 when there is none (or none within the steps).
+    int32_t Nearest3(uint32_t e) const {
+        const int32_t nearest = static_cast<int32_t>(e - LZH_WINDOW);  // the farthest a copy reaches
+        const uint32_t first3 = First4(e) >> 8;
+        auto a = static_cast<int32_t>(e), b = a;
+        for (unsigned steps = CHAIN_STEPS_3; steps > 0; --steps) {
+            if (a >= nearest) {
+                a -= prev3[static_cast<uint32_t>(a)];
+                if (a >= nearest && First4(static_cast<uint32_t>(a)) >> 8 == first3) return a;
+            }
+            if (b >= nearest) {
+                b -= prev3b[static_cast<uint32_t>(b)];
+                if (b >= nearest && First4(static_cast<uint32_t>(b)) >> 8 == first3) return b;
+            } else if (a < nearest) {
+                break;
+            }
+        }
+        return -1;
+    }
+
     // The matches for position e of up to limit bytes: for each length that some earlier
     // position offers, the nearest such position, as a list of strictly longer matches at
     // growing distances. Returns how many were written to out.
     unsigned Find(uint32_t e, uint32_t limit, Match* out) const {
-        const int32_t nearest = static_cast<int32_t>(e - LZH_WINDOW);  // the farthest a copy reaches
+        const int32_t nearest = static_cast<int32_t>(e - LZH_WINDOW);
         unsigned count = 0;
         uint32_t best = LZH_MIN_COPY - 1;
-        // A chain links the positions of one hash, so other prefixes that share it may come
-        // first; they are passed over, and count only towards a bound on the steps.
-        int32_t p = prev3[e];
-        for (unsigned steps = CHAIN_LIMIT; p >= nearest && steps > 0; --steps, p = prev3[p]) {
-            uint32_t n = Common(static_cast<uint32_t>(p), e, limit);
-            if (n < LZH_MIN_COPY) continue;
-            best = n;
-            out[count++] = Match{n, e - static_cast<uint32_t>(p)};
-            if (n == limit) return count;
-            break;
+        if (int32_t p = Nearest3(e); p >= 0) {
+            best = Common(static_cast<uint32_t>(p), e, limit);
+            out[count++] = Match{best, e - static_cast<uint32_t>(p)};
+            if (best == limit) return count;
         }
         // Every position with the same first 4 bytes has the same first 3, so the chain
-        // starts no nearer than that.
-        p = prev4[e];
-        for (unsigned candidates = CHAIN_LIMIT; p >= nearest && candidates > 0; --candidates) {
+        // starts no nearer than that. Other prefixes that share the hash count towards the
+        // limit too: it bounds the steps.
+        uint32_t tail = best >= 3 ? best - 3 : 0;
+        auto p = static_cast<int32_t>(e);
+        for (unsigned candidates = CHAIN_LIMIT; candidates > 0; --candidates) {
+            p -= prev4[static_cast<uint32_t>(p)];
+            if (p < nearest) break;
             auto q = static_cast<uint32_t>(p);
-            if (text[q + best] == text[e + best]) {
+            // A longer match has the 4 bytes up to the best length's end in common; on input
+            // of few letters, one byte alone passes too often.
+            if (Same4(q + tail, e + tail)) {
                 uint32_t n = Common(q, e, limit);
                 if (n > best) {
                     best = n;
+                    tail = best - 3;
                     out[count++] = Match{n, e - q};
                     if (n == limit) break;
                 }
             }
-            p = prev4[q];
         }
         return count;
     }
@@ -238,6 +294,20 @@ std::vector<uint8_t> Pack(const uint8_t* data, size_t size, std::vector<LzhItem>
             uint32_t limit = std::min(LZH_MAX_COPY, n - k);
             if (limit < LZH_MIN_COPY) continue;
             unsigned found = finder.Find(e, limit, matches);
+            if (found > 0 && matches[found - 1].length == LZH_MAX_COPY &&
+                finder.RunsOn(e, matches[found - 1].distance)) {
+                // The longest copy there is, where the repeat goes on for another copy as
+                // long: taken as it is, and the positions it covers not searched, so that
+                // runs and short periods cost a search every 30 bytes, not every byte. Where
+                // the repeat ends sooner, the parse may do better starting a copy later.
+                const Match& longest = matches[found - 1];
+                uint32_t cost = here + OffsetPrice(longest.distance) + copyPrice[LZH_MAX_COPY];
+                if (cost <= arrivals[k + LZH_MAX_COPY].cost)
+                    arrivals[k + LZH_MAX_COPY] =
+                        Arrival{cost, LzhItem{LZH_MAX_COPY, static_cast<uint16_t>(longest.distance - 1)}};
+                k += LZH_MAX_COPY - 1;
+                continue;
+            }
             uint32_t length = LZH_MIN_COPY;
             for (unsigned m = 0; m < found; ++m) {
                 uint32_t base = here + OffsetPrice(matches[m].distance);

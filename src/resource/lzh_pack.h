@@ -12,6 +12,15 @@ struct LzhItem {
     uint16_t value;   ///< the literal byte, or the copy's offset: distance back minus 1 (0-4095)
 };
 
+/// The widest hash table of the packer's match finder, in bits of hash; a short input gets a
+/// narrower one.
+constexpr unsigned LZH_HASH_BITS_MAX = 15;
+
+/// The match finder's hash of a prefix (its bytes in key from the top down) into bits bits:
+/// the top bits of a multiplicative hash, so that prefixes alike at a wide table are alike at
+/// every narrower one. Known here so that tests can make prefixes that all collide.
+constexpr uint32_t LzhPrefixHash(uint32_t key, unsigned bits) { return (key * 2654435761u) >> (32 - bits); }
+
 /// The items that LzhPack encodes for data: a cost-based parse, which splits the input into
 /// the literals and copies that cost the fewest bits under the code tree as it stands when
 /// they are coded. Copies reach over the whole window, the decoder's initial spaces included,

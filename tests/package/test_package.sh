@@ -20,11 +20,11 @@ deb=${debs[0]}
 command -v lintian >/dev/null || fail "lintian is missing (scripts/deps.sh test installs it)"
 lintian --fail-on error "$deb" || fail "lintian reports errors"
 
-# The libraries the programs link, and those loaded only at run time: libpng and FreeType
-# (shltool render --png) and the print service's library.
+# The libraries the programs link, and those loaded only at run time: the terminfo library,
+# libpng and FreeType (shltool render --png) and the print service's library.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 libpng16-16 libfreetype6; do
+for lib in libc6 libtinfo6 libpng16-16 libfreetype6; do
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
 done
 if [ "$print_service" = ON ]; then

@@ -4,7 +4,7 @@
 // shell's own message.
 import { before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile } from 'node:fs/promises';
+import { readdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { zipSync } from 'fflate';
 import {
@@ -60,12 +60,45 @@ describe('a set on the web server', () => {
           beforeLoad: (p) => { requests = recordRequests(p, new URL(server.url).origin); },
         });
         await assertMenu(page, `?set=${set}`);
-        const asked = requests.filter((r) => r.startsWith('/sets/'));
+        const asked = requests.filter((r) => r.startsWith('/sets/') && !r.endsWith('/textshell-files.txt'));
         assert.deepEqual(asked.slice(0, 4), ['/sets/lantern/BKGND.SHL', '/sets/lantern/bkgnd.shl',
           '/sets/lantern/MENU.SHL', '/sets/lantern/menu.shl'], `?set=${set}`);
         assert.ok(!requests.includes('/BKGND.SHL'), 'nothing asked of the page\'s own folder');
         await page.close();
       }
+    } finally {
+      await server.close();
+    }
+  });
+
+  it('with a list of its files, has the shell\'s files fetched side by side, not one by one', async () => {
+    const root = path.join(shared.dir, 'listed');
+    await copyDemo(root);
+    const shellFiles = (await readdir(root)).filter((name) => name.endsWith('.SHL'));
+    await writeFile(path.join(root, 'textshell-files.txt'), `${(await readdir(root)).join('\n')}\n`);
+    const server = await site(['/', root]);
+    try {
+      // The first file the shell loads is answered only once every other one has been asked
+      // for: loads one after another would never get past it.
+      const page = await openShell(shared.browser, server.url, {
+        beforeLoad: async (p) => {
+          await p.setRequestInterception(true);
+          const asked = new Set();
+          let held = null;
+          p.on('request', (request) => {
+            const name = decodeURIComponent(new URL(request.url()).pathname.slice(1));
+            if (name === 'BKGND.SHL') held = request;
+            else request.continue();
+            if (shellFiles.includes(name)) asked.add(name);
+            if (held && asked.size === shellFiles.length) {
+              held.continue();
+              held = null;
+            }
+          });
+        },
+      });
+      await assertMenu(page, 'a listed set');
+      await page.close();
     } finally {
       await server.close();
     }

@@ -58,6 +58,28 @@ export class ServerSet {
     this.base = base;
     this.timeout = timeout;
     this.cache = new Map();  // name -> {name, bytes}, or null where the server has no such file
+    this.fetching = new Map();  // name -> the promise of a fetch under way
+  }
+
+  /// Starts fetching, side by side, the shell's files (.SHL) that the set's list names, so
+  /// that the program's loads one after another find them arrived or on their way: on a slow
+  /// network each would otherwise cost a round trip of its own. Without a list, nothing. A file
+  /// that does not come is the load's to report, which asks for it again.
+  prefetch() {
+    this.listed().then((names) => {
+      for (const name of names) if (/\.shl$/i.test(name)) this.fetchFile(name).catch(() => {});
+    }, () => {});
+  }
+
+  /// The names the set's list gives (fetched once; empty without a list; a list that did not
+  /// come is asked for again next time).
+  listed() {
+    if (!this.list) {
+      this.list = fetchBytes(new URL(SET_FILE_LIST, this.base), SET_FILE_LIST, this.timeout)
+        .then((bytes) => (bytes === null ? [] : new TextDecoder().decode(bytes).split(/\r?\n/).filter(plainName)));
+      this.list.catch(() => { this.list = null; });
+    }
+    return this.list;
   }
 
   fetchesFiles() {
@@ -79,22 +101,27 @@ export class ServerSet {
   async fetchFile(name) {
     if (!plainName(name)) return null;
     if (this.cache.has(name)) return this.cache.get(name);
-    let file = await this.fetchOne(name);
-    const lower = name.toLowerCase();
-    if (!file && lower !== name) file = await this.fetchOne(lower);
-    this.cache.set(name, file);
-    return file;
+    if (!this.fetching.has(name)) {
+      const fetching = (async () => {
+        let file = await this.fetchOne(name);
+        const lower = name.toLowerCase();
+        if (!file && lower !== name) file = await this.fetchOne(lower);
+        this.cache.set(name, file);
+        return file;
+      })();
+      this.fetching.set(name, fetching);
+      // Come or not, the next ask looks at the cache: a file that did not come is asked anew.
+      const done = () => this.fetching.delete(name);
+      fetching.then(done, done);
+    }
+    return this.fetching.get(name);
   }
 
   /// Every file of the set, as name -> bytes: those its list names, and those fetched already
   /// (names, such as a program's, that the list may lack).
   async allFiles(names = []) {
-    const wanted = new Set(names);
     // Without a list, the files the shell has seen.
-    const list = await fetchBytes(new URL(SET_FILE_LIST, this.base), SET_FILE_LIST, this.timeout);
-    if (list !== null) {
-      for (const line of new TextDecoder().decode(list).split(/\r?\n/)) if (plainName(line)) wanted.add(line);
-    }
+    const wanted = new Set([...names, ...await this.listed()]);
     for (const file of this.cache.values()) if (file) wanted.add(file.name);
     const files = new Map();
     const found = await Promise.all([...wanted].map((name) => this.fetchFile(name)));
@@ -118,6 +145,8 @@ export class MemorySet {
   fetchesFiles() {
     return false;
   }
+
+  prefetch() {}
 
   describe() {
     return this.description;

@@ -533,5 +533,6 @@ if (addressed.error) {
   ui.loaderMessage.textContent = addressed.error;
 } else {
   set = addressed.set;
+  set.prefetch();
   start();
 }
