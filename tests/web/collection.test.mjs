@@ -217,7 +217,8 @@ describe('a collection', () => {
       assert.equal(new URL(page.url()).pathname + new URL(page.url()).hash, '/moth-garden/index.html#instruct/2');
       await settle(page);
       assert.ok(requests.includes('/page/textshell.wasm') && requests.includes('/moth-garden/MENU.SHL'));
-      assert.ok(!requests.some((p) => p.startsWith('/moth-garden/textshell')));
+      // The set's own list of files is the set's; the page's files come from the shared folder.
+      assert.ok(!requests.some((p) => p.startsWith('/moth-garden/textshell') && p !== '/moth-garden/textshell-files.txt'));
     } finally {
       await page.close();
       await server.close();
