@@ -3,42 +3,25 @@
 #include <set>
 
 #include "collection.h"
+#include "screen_output.h"
 #include "shltool.h"
 #include "web_publish.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Html(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string CatalogueHtml(const std::string& title, const std::vector<CollectedSet>& sets, const SearchLayout& layout) {
     const std::string catalogue = std::string(CATALOGUE_FOLDER) + "/";
     std::string html =
         "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<title>" + Html(title) + "</title>\n"
+        "<title>" + HtmlEscaped(title) + "</title>\n"
         "<link rel=\"icon\" href=\"data:,\">\n"
         "<link rel=\"stylesheet\" href=\"" + catalogue + "catalogue.css\">\n"
         "<script type=\"module\" src=\"" + catalogue + "catalogue.js\"></script>\n"
         "<script type=\"application/json\" id=\"search-layout\">{\"buckets\":" + std::to_string(layout.buckets) +
         ",\"pagesPerChunk\":" + std::to_string(layout.pagesPerChunk) + ",\"positionsKept\":" +
         std::to_string(layout.positionsKept) + ",\"pages\":" + std::to_string(layout.pages) + "}</script>\n"
-        "</head>\n<body>\n<header>\n<h1>" + Html(title) + "</h1>\n<p>" + std::to_string(sets.size()) +
+        "</head>\n<body>\n<header>\n<h1>" + HtmlEscaped(title) + "</h1>\n<p>" + std::to_string(sets.size()) +
         (sets.size() == 1 ? " set" : " sets") + "; choose one to open it in the page.</p>\n</header>\n"
         "<section id=\"search\" class=\"search\" aria-labelledby=\"search-heading\" hidden>\n"
         "<h2 id=\"search-heading\">Search every document</h2>\n"
@@ -54,7 +37,7 @@ std::string CatalogueHtml(const std::string& title, const std::vector<CollectedS
         html += "<li class=\"card\"><a href=\"" + set.folder + "/index.html\">" + "<img src=\"" + catalogue +
                 CARDS_FOLDER + "/" + set.folder +
                 ".png\" alt=\"\" width=\"320\" height=\"200\" loading=\"lazy\" decoding=\"async\">"
-                "<span class=\"name\">" + Html(set.name) + "</span><span class=\"line\">" + Html(set.firstLine) +
+                "<span class=\"name\">" + HtmlEscaped(set.name) + "</span><span class=\"line\">" + HtmlEscaped(set.firstLine) +
                 "</span></a></li>\n";
     }
     html += "</ul>\n</main>\n</body>\n</html>\n";

@@ -53,6 +53,9 @@ std::string HtmlColour(uint32_t rgb);
 /// Appends text to out with the characters that HTML reads as markup escaped.
 void AppendHtmlEscaped(std::string& out, const std::string& text);
 
+/// text with the characters that HTML reads as markup escaped.
+std::string HtmlEscaped(const std::string& text);
+
 /// Row y of the screen from column first to last as HTML: runs of one attribute, each in a
 /// span whose classes HtmlColourRules colours.
 std::string ScreenRowHtml(const ScreenImage& screen, int y, int first, int last);

@@ -48,6 +48,12 @@ void AppendHtmlEscaped(std::string& out, const std::string& text) {
     }
 }
 
+std::string HtmlEscaped(const std::string& text) {
+    std::string out;
+    AppendHtmlEscaped(out, text);
+    return out;
+}
+
 std::string ScreenRowText(const ScreenImage& screen, int y, int first, int last) {
     std::string out;
     last = ScreenRowEnd(screen, y, first, last);

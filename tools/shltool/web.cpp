@@ -22,6 +22,7 @@
 #include "machine/launch_plan.h"
 #include "machine/program_kind.h"
 #include "publish_dir.h"
+#include "screen_output.h"
 #include "shell/launch_messages.h"
 #include "shltool.h"
 #include "web_publish.h"
@@ -181,20 +182,6 @@ bool TakeTitle(std::vector<std::string>& args, std::string& title) {
     return true;
 }
 
-std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 /// Replaces the text between the first open (up to its '>') after marker and close.
 bool ReplaceElementText(std::string& html, const std::string& marker, const std::string& close, const std::string& text) {
     const size_t at = html.find(marker);
@@ -207,7 +194,7 @@ bool ReplaceElementText(std::string& html, const std::string& marker, const std:
 
 /// Names the set in the page's HTML: its <title> and its heading.
 bool TitleHtml(std::string& html, const std::string& title, std::string& problem) {
-    const std::string text = EscapeHtml(title);
+    const std::string text = HtmlEscaped(title);
     if (!ReplaceElementText(html, "<title", "</title>", text) || !ReplaceElementText(html, "id=\"set-title\"", "</h1>", text)) {
         problem = "the page's index.html has no <title> or no heading id=\"set-title\" to name the set in";
         return false;

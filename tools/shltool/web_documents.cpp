@@ -150,12 +150,6 @@ std::string FirstHeading(const ShownDocument& shown) {
     return {};
 }
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    AppendHtmlEscaped(out, text);
-    return out;
-}
-
 std::string DocumentPageFile(const WebDocument& doc) {
     return std::string(WEB_DOCUMENTS_FOLDER) + "/" + doc.address + ".html";
 }
@@ -165,9 +159,9 @@ std::string DocumentHtml(const WebSite& site, const WebDocument& doc, const Show
     const std::string shell = "../index.html#" + doc.address + "/";
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                      Escaped(doc.heading + " - " + site.name) + "</title>\n";
+                      HtmlEscaped(doc.heading + " - " + site.name) + "</title>\n";
     if (!site.url.empty())
-        out += "<link rel=\"canonical\" href=\"" + Escaped(SiteAddress(site, DocumentPageFile(doc))) + "\">\n";
+        out += "<link rel=\"canonical\" href=\"" + HtmlEscaped(SiteAddress(site, DocumentPageFile(doc))) + "\">\n";
     // The reader's choice of the document's colours works without a script: a check box and
     // the rules that only apply while it is checked.
     out += "<style>\n"
@@ -182,7 +176,7 @@ std::string DocumentHtml(const WebSite& site, const WebDocument& doc, const Show
     out += HtmlColourRules("#colours:checked ~ main .text ");
     out += "</style>\n</head>\n<body>\n"
            "<input type=\"checkbox\" id=\"colours\"> <label for=\"colours\">The document's colours</label>\n"
-           "<main>\n<h1>" + Escaped(doc.heading) + "</h1>\n<p>" + Escaped(site.name) +
+           "<main>\n<h1>" + HtmlEscaped(doc.heading) + "</h1>\n<p>" + HtmlEscaped(site.name) +
            ": <a href=\"" + shell + "1\">read it in the shell</a>, or <a href=\"../index.html\">the shell's menu</a>.</p>\n";
     const int pages = static_cast<int>(shown.pages.size());
     for (int page = 1; page <= pages; ++page) {
@@ -300,9 +294,9 @@ bool WriteDocumentPages(const WebSite& site, std::string& error) {
     if (site.url.empty()) return true;
     std::string sitemap = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
-    sitemap += "<url><loc>" + Escaped(SiteAddress(site, "")) + "</loc></url>\n";
+    sitemap += "<url><loc>" + HtmlEscaped(SiteAddress(site, "")) + "</loc></url>\n";
     for (const WebDocument& doc : site.documents)
-        sitemap += "<url><loc>" + Escaped(SiteAddress(site, DocumentPageFile(doc))) + "</loc></url>\n";
+        sitemap += "<url><loc>" + HtmlEscaped(SiteAddress(site, DocumentPageFile(doc))) + "</loc></url>\n";
     sitemap += "</urlset>\n";
     return WriteSiteFile(site, WEB_SITEMAP_FILE, sitemap, error);
 }
@@ -312,16 +306,16 @@ bool WriteIndexHead(const WebSite& site, std::string& error) {
     std::string page;
     if (!ReadWholeFile(path, SIZE_MAX, page, error)) return false;
     const std::string card = SiteAddress(site, WEB_CARD_FILE);
-    std::string head = "<title>" + Escaped(site.name) + "</title>";
+    std::string head = "<title>" + HtmlEscaped(site.name) + "</title>";
     std::string meta =
-        "<meta name=\"description\" content=\"" + Escaped(site.description) + "\">\n"
+        "<meta name=\"description\" content=\"" + HtmlEscaped(site.description) + "\">\n"
         "<meta property=\"og:type\" content=\"website\">\n"
-        "<meta property=\"og:title\" content=\"" + Escaped(site.name) + "\">\n"
-        "<meta property=\"og:description\" content=\"" + Escaped(site.description) + "\">\n";
-    if (!site.url.empty()) meta += "<meta property=\"og:url\" content=\"" + Escaped(site.url) + "\">\n";
+        "<meta property=\"og:title\" content=\"" + HtmlEscaped(site.name) + "\">\n"
+        "<meta property=\"og:description\" content=\"" + HtmlEscaped(site.description) + "\">\n";
+    if (!site.url.empty()) meta += "<meta property=\"og:url\" content=\"" + HtmlEscaped(site.url) + "\">\n";
     meta += "<meta name=\"theme-color\" content=\"" + site.themeColour + "\">\n";
     if (site.card) {
-        meta += "<meta property=\"og:image\" content=\"" + Escaped(card) + "\">\n"
+        meta += "<meta property=\"og:image\" content=\"" + HtmlEscaped(card) + "\">\n"
                 "<meta property=\"og:image:width\" content=\"" + std::to_string(WEB_CARD_WIDTH) + "\">\n"
                 "<meta property=\"og:image:height\" content=\"" + std::to_string(WEB_CARD_HEIGHT) + "\">\n"
                 "<meta name=\"twitter:card\" content=\"summary_large_image\">\n";
@@ -342,7 +336,7 @@ bool WriteIndexHead(const WebSite& site, std::string& error) {
 
     std::string links;
     for (const WebDocument& doc : site.documents)
-        links += "<li><a href=\"" + DocumentPageFile(doc) + "\">" + Escaped(doc.heading) + "</a></li>";
+        links += "<li><a href=\"" + DocumentPageFile(doc) + "\">" + HtmlEscaped(doc.heading) + "</a></li>";
     const std::string nav =
         "<nav class=\"documents\" aria-label=\"The documents as plain pages\">\n<p>The documents as plain pages, "
         "to read without the shell:</p>\n<ul>" + links + "</ul>\n</nav>\n"
