@@ -61,6 +61,7 @@ struct MatchFinder {
     // NONE_BYTE, so that a table of it is set with memset.
     static constexpr uint8_t NONE_BYTE = 0x80;
     static constexpr uint32_t NONE = 0x80808080u;
+    static_assert(NONE == NONE_BYTE * 0x01010101u, "a head of NONE_BYTE in each byte is NONE");
     // A link past every window: a walk that takes it has left the window, as it has after
     // any farther step, so one test ends it.
     static constexpr uint16_t FAR = 0xFFFF;
