@@ -1,8 +1,6 @@
 // The display: the one record of what the terminal shows.
 #include "machine/terminal/display.h"
 
-#include <time.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -33,14 +31,11 @@ struct Display {
     int64_t askedAtMs;    ///< when it was asked (monotonic)
     bool windowChanged;   ///< it did: the end puts it back to askedCols x 24
     bool leaveBlank;      ///< the end leaves a terminal too small blank, not the screen's text
+    TerminalClock clock;  ///< the session's, for the time of the request
 };
 Display display;
 
-int64_t NowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+int64_t NowMs() { return display.clock.nowNs() / 1000000; }
 
 void ForgetResizeRequest() {
     display.askedCols = 0;
@@ -84,8 +79,9 @@ void Write(const std::string& out, bool hangUpOnFailure) {
 
 }  // namespace
 
-StartupReplies DisplayStart(const TerminfoEntry& entry) {
+StartupReplies DisplayStart(const TerminfoEntry& entry, const TerminalClock& clock) {
     display = Display{};
+    display.clock = clock;
     display.style.utf8 = LocaleTakesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     display.style.bce = entry.bce;
     ColourFacts facts{std::getenv("COLORTERM"), std::getenv("TERM"), entry.colours, false};
@@ -94,7 +90,7 @@ StartupReplies DisplayStart(const TerminfoEntry& entry) {
     const bool oneRowShort = display.cols >= SCREEN_COLS && display.rows == FRAME_MIN_ROWS;
     StartupAsk ask{WorthAskingForRgb(facts), oneRowShort ? display.cols : 0};
     StartupReplies replies{};
-    if (ask.rgb || ask.resizeCols > 0) replies = StartupRoundTrip(ask);
+    if (ask.rgb || ask.resizeCols > 0) replies = StartupRoundTrip(ask, clock);
     facts.readsBackRgb = replies.readsBackRgb;
     display.style.colours = ChooseColours(facts);
     display.askedCols = ask.resizeCols;
