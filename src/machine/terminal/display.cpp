@@ -16,10 +16,6 @@
 
 namespace {
 
-/// How long after the window-size request a window that becomes the size asked counts as the
-/// terminal's answer; later, it is the user's own doing, and nothing of it is undone.
-constexpr int64_t RESIZE_ANSWER_MS = 2000;
-
 struct Display {
     FrameStyle style;     ///< colours and glyphs the terminal takes
     TerminalFrame shown;  ///< what the terminal shows of the 80x25 screen
@@ -48,16 +44,17 @@ void ForgetResizeRequest() {
 // asked for too, given after the terminal let the request pass), and nothing is undone.
 void FollowResizeRequest() {
     if (display.askedCols <= 0) return;
-    const bool asAsked = display.cols == display.askedCols && display.rows == SCREEN_ROWS;
-    const bool stillAsBefore = display.cols == display.askedCols && display.rows == FRAME_MIN_ROWS;
-    const bool answerTime = NowMs() - display.askedAtMs <= RESIZE_ANSWER_MS;
-    if (display.windowChanged) {
-        if (!asAsked) ForgetResizeRequest();
-    } else if (asAsked && answerTime) {
+    switch (FollowResize(display.askedCols, display.windowChanged, display.cols, display.rows,
+                         NowMs() - display.askedAtMs)) {
+    case RESIZE_ANSWERED:
         display.windowChanged = true;
         TtySetWindowUndo(WindowSizeRequest(display.askedCols, FRAME_MIN_ROWS));
-    } else if (!stillAsBefore || !answerTime) {
+        break;
+    case RESIZE_FORGET:
         ForgetResizeRequest();
+        break;
+    case RESIZE_PENDING:
+        break;
     }
 }
 
