@@ -141,6 +141,14 @@ TEST(KeyReader, TheWaitEndsWhenTheNextDecisionIsDue) {
     owed.Advance(KEY_ESC_TIMEOUT_MS - 5);
     EXPECT_EQ(owed.Keys(), " 27");
     EXPECT_EQ(KeyReaderWaitMs(owed.reader, owed.now), -1);
+
+    // Both at once: an Esc for the decoder, and another held as a reply's start.
+    Reader both("", true);
+    both.Send("\x1b\x1b");
+    EXPECT_EQ(KeyReaderWaitMs(both.reader, both.now), KEY_ESC_TIMEOUT_MS);
+    both.Advance(KEY_ESC_TIMEOUT_MS);
+    EXPECT_EQ(both.Keys(), " 27");
+    EXPECT_EQ(KeyReaderWaitMs(both.reader, both.now), STARTUP_LATE_REPLY_MS - KEY_ESC_TIMEOUT_MS);
 }
 
 }  // namespace
