@@ -103,6 +103,20 @@ public:
     /// Signals the terminal's foreground process group (the probe, also when run as a job).
     void SignalForeground(int sig) { kill(-tcgetpgrp(master_), sig); }
 
+    /// Waits until the probe, run as a job, has stopped (its state in /proc is "T"); false
+    /// when it does not within the wait.
+    bool WaitStopped() {
+        const std::string stat = "/proc/" + std::to_string(tcgetpgrp(master_)) + "/stat";
+        const int64_t deadline = NowMs() + WAIT_MS;
+        while (NowMs() < deadline) {
+            const std::string text = ReadFile(stat);
+            const size_t name = text.rfind(')');  // the state follows the command's name
+            if (name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'T') return true;
+            usleep(5000);
+        }
+        return false;
+    }
+
     // Reads everything until the probe ends; its wait status.
     int Finish() {
         const int64_t deadline = NowMs() + WAIT_MS;
@@ -271,6 +285,7 @@ TEST(TerminalStartup, AfterAStopTheWindowsSizeIsMeasuredBeforeItIsAskedFor) {
         probe.Send("\x1a");  // Ctrl+Z
         const size_t stopUndo = probe.ReadUntil(undo, beforeStop);
         ASSERT_NE(stopUndo, std::string::npos) << "the stop left the window grown";
+        ASSERT_TRUE(probe.WaitStopped());  // a continue sent sooner would come before the stop
         probe.Resize(80, 24);
         if (c.userCols > 0) probe.Resize(c.userCols, c.userRows);
         const size_t resumed = probe.out.size();
