@@ -325,4 +325,31 @@ TEST(StartupRequest, WhenNoMoreIsAwaitedTheHeldStartIsInput) {
     EXPECT_EQ(std::string(r.input.begin(), r.input.end()), "\x1b[A");
 }
 
+// The window asked to grow from 80x24 to 80x25: its size, and when it came, tell whether the
+// terminal did it (the end undoes it) or the user did (the end leaves it).
+TEST(StartupRequest, AResizeIsTheTerminalsAnswerOnlySoSoonAfterTheRequest) {
+    const struct {
+        const char* what;
+        bool answered;
+        int cols, rows;
+        int64_t sinceMs;
+        ResizeFollow follow;
+    } cases[] = {
+        {"still as before", false, 80, 24, 10, RESIZE_PENDING},
+        {"as asked, soon", false, 80, 25, 10, RESIZE_ANSWERED},
+        {"as asked, at the last moment", false, 80, 25, RESIZE_ANSWER_MS, RESIZE_ANSWERED},
+        {"as asked, too late: the user's", false, 80, 25, RESIZE_ANSWER_MS + 1, RESIZE_FORGET},
+        {"as before when the time is up", false, 80, 24, RESIZE_ANSWER_MS + 1, RESIZE_FORGET},
+        {"another width", false, 90, 25, 10, RESIZE_FORGET},
+        {"another height", false, 80, 30, 10, RESIZE_FORGET},
+        {"answered, and still so long after", true, 80, 25, 100000, RESIZE_PENDING},
+        {"answered, then the user's own size", true, 90, 30, 10, RESIZE_FORGET},
+        {"answered, then back to 24 rows", true, 80, 24, 100000, RESIZE_FORGET},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FollowResize(80, c.answered, c.cols, c.rows, c.sinceMs), c.follow);
+    }
+}
+
 }  // namespace

@@ -12,12 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support.h"
@@ -91,13 +89,6 @@ public:
         }
     }
 
-    // Reads for `ms` milliseconds at least, whatever comes.
-    void ReadFor(int ms) {
-        const int64_t until = NowMs() + ms;
-        while (NowMs() < until && ReadSome(until)) {
-        }
-    }
-
     void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
 
     void Resize(int cols, int rows) {
@@ -111,6 +102,20 @@ public:
 
     /// Signals the terminal's foreground process group (the probe, also when run as a job).
     void SignalForeground(int sig) { kill(-tcgetpgrp(master_), sig); }
+
+    /// Waits until the probe, run as a job, has stopped (its state in /proc is "T"); false
+    /// when it does not within the wait.
+    bool WaitStopped() {
+        const std::string stat = "/proc/" + std::to_string(tcgetpgrp(master_)) + "/stat";
+        const int64_t deadline = NowMs() + WAIT_MS;
+        while (NowMs() < deadline) {
+            const std::string text = ReadFile(stat);
+            const size_t name = text.rfind(')');  // the state follows the command's name
+            if (name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'T') return true;
+            usleep(5000);
+        }
+        return false;
+    }
 
     // Reads everything until the probe ends; its wait status.
     int Finish() {
@@ -280,14 +285,15 @@ TEST(TerminalStartup, AfterAStopTheWindowsSizeIsMeasuredBeforeItIsAskedFor) {
         probe.Send("\x1a");  // Ctrl+Z
         const size_t stopUndo = probe.ReadUntil(undo, beforeStop);
         ASSERT_NE(stopUndo, std::string::npos) << "the stop left the window grown";
+        ASSERT_TRUE(probe.WaitStopped());  // a continue sent sooner would come before the stop
         probe.Resize(80, 24);
         if (c.userCols > 0) probe.Resize(c.userCols, c.userRows);
-        probe.ReadFor(100);
         const size_t resumed = probe.out.size();
         probe.SignalForeground(SIGCONT);  // fg
-        ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil(FULL_CLEAR, resumed)), std::string::npos);
-        probe.ReadFor(100);
-        EXPECT_EQ(probe.out.find(request, resumed) != std::string::npos, c.askedAgain)
+        // The request, when it is made, comes before the frame drawn in full after the resume.
+        const size_t frame = probe.ReadUntil(FRAME_END, probe.ReadUntil(FULL_CLEAR, resumed));
+        ASSERT_NE(frame, std::string::npos);
+        EXPECT_EQ(probe.out.substr(resumed, frame - resumed).find(request) != std::string::npos, c.askedAgain)
             << testing::PrintToString(probe.out.substr(resumed));
         if (c.askedAgain) {
             probe.Resize(80, 25);
@@ -299,21 +305,8 @@ TEST(TerminalStartup, AfterAStopTheWindowsSizeIsMeasuredBeforeItIsAskedFor) {
         EXPECT_TRUE(WIFEXITED(probe.Finish()));
         EXPECT_EQ(probe.out.find(undo, beforeEnd) != std::string::npos, c.askedAgain)
             << testing::PrintToString(probe.out.substr(beforeEnd));
+        EXPECT_EQ(probe.out.find(request, resumed) != std::string::npos, c.askedAgain) << "asked later";
     }
-}
-
-// A terminal that let the request pass: when the user later makes the window 25 rows by
-// hand, that size is theirs, and the end leaves it.
-TEST(TerminalStartup, ASizeTheUserGivesLongAfterTheRequestIsTheirs) {
-    Probe probe(80, 24, "xterm-256color", "truecolor");
-    ASSERT_TRUE(probe.Started());
-    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil("TERMINAL PROBE")), std::string::npos);
-    probe.ReadFor(2500);  // the terminal does nothing about the request
-    probe.Resize(80, 25);
-    ASSERT_NE(probe.ReadUntil(FRAME_END, probe.ReadUntil(FULL_CLEAR, probe.out.rfind(FRAME_END))), std::string::npos);
-    probe.Send("q");
-    probe.Finish();
-    EXPECT_EQ(probe.out.find("\x1b[8;24;"), std::string::npos);
 }
 
 // The DOS emulator takes over below the frame and leaves the window as the shell had it: the
@@ -370,24 +363,17 @@ TEST(TerminalStartup, TheColoursFollowTheTerminalsAnswers) {
 }
 
 TEST(TerminalStartup, KeysTypedDuringTheQuestionReachTheProgram) {
-    Probe probe(80, 25, "xterm", nullptr);
+    TempDir dir;
+    const std::string keysFile = dir.path() + "/keys";
+    Probe probe(80, 25, "xterm", nullptr, ProbeOptions{{"--log", keysFile}});
     ASSERT_TRUE(probe.Started());
     ASSERT_NE(probe.ReadUntil("\x1b[c"), std::string::npos);
     // Keys, the replies, then more keys, all at once.
-    const size_t sent = probe.out.size();
     probe.Send("ab\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2c" "7");
-    // The key list grows by "97 98 55"; unchanged blanks between the numbers are not written
-    // again, so the numbers are looked for one after another.
-    size_t at = sent;
-    for (const char* code : {"97", "98", "55"}) {
-        at = probe.ReadUntil(code, at);
-        ASSERT_NE(at, std::string::npos) << code << " in " << testing::PrintToString(probe.out.substr(sent));
-    }
-    probe.ReadFor(100);
-    // Nothing of the replies came through as keys: '1' (49), '$' (36), 'r' (114).
-    for (const char* code : {"49", "36", "114"}) EXPECT_EQ(probe.out.find(code, sent), std::string::npos) << code;
     probe.Send("q");
     probe.Finish();
+    // Nothing of the replies came through as keys ('1' 49, '$' 36, 'r' 114 would show).
+    EXPECT_EQ(ReadFile(keysFile), "keys: 97 98 55 113\n");
 }
 
 
@@ -500,8 +486,6 @@ protected:
         if (!keys.empty() && keys.back() == '\n') keys.pop_back();
         return keys;
     }
-    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
     TempDir dir;
     const std::string keysFile = dir.path() + "/keys";
     std::unique_ptr<Probe> probe_;
@@ -510,60 +494,31 @@ protected:
 // The colour read back and the device attributes, as xterm answers.
 const std::string REPLY = "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?64;1;2c";
 
-// A slow link delivers the replies after start-up's wait: cut at every byte, the rest comes
-// once the screen is up and longer after than the Esc wait. None of it reaches the program
-// as keys; the key after it does.
+// A slow link delivers the replies after start-up's wait, cut across reads: what came of a
+// reply during the wait and the rest after it, once the screen is up, are never keys; the key
+// after them is. (The reader's own tests cut at every byte and move its clock past the Esc
+// wait; here the real keyboard is driven, with no sleep: only a machine stalled for the whole
+// late-reply time would turn the rest into keys.)
 TEST_F(LateReplies, TheRestOfAReplyAfterTheWaitIsNeverAKey) {
-    for (size_t cut = 0; cut <= REPLY.size(); ++cut) {
+    for (size_t cut : {size_t{1}, REPLY.find("$r"), REPLY.find("\x1b[?")}) {
         SCOPED_TRACE(testing::PrintToString(REPLY.substr(0, cut)) + " | " + testing::PrintToString(REPLY.substr(cut)));
         Probe& probe = Start();
         probe.Send(REPLY.substr(0, cut));
         WaitForTheScreen();
-        Pause(60);
-        probe.Send(REPLY.substr(cut));
-        probe.Send("z");
+        probe.Send(REPLY.substr(cut) + "z");
         EXPECT_EQ(Keys(), " 122 113");
     }
 }
 
-// A byte every 30 ms, more than the Esc wait between any two.
-TEST_F(LateReplies, AReplyAByteAtATimeIsNeverKeys) {
-    Probe& probe = Start();
-    for (char c : REPLY) {
-        probe.Send(std::string(1, c));
-        Pause(30);
-    }
-    probe.Send("z");
-    EXPECT_EQ(Keys(), " 122 113");
-}
-
-// Keys typed while a reply is still owed reach the program as the keys they are: an arrow
-// key at once, an Esc and a letter typed apart as Esc and that letter (not Alt with it), Alt
-// with a letter as that.
+// Keys typed while a reply is still owed reach the program as the keys they are: an arrow key
+// at once, Alt with a letter as that; the reply after them is no key.
 TEST_F(LateReplies, KeysTypedWhileAReplyIsOwedAreKeys) {
     Probe& probe = Start();
     WaitForTheScreen();
     probe.Send("\x1b[A");
     ASSERT_NE(probe.ReadUntil("0:72"), std::string::npos) << "the arrow key waited for the reply";
-    probe.Send("\x1b");
-    Pause(100);
-    probe.Send("x");
-    probe.Send("\x1b" "y");
-    Pause(50);
-    probe.Send(REPLY);
-    EXPECT_EQ(Keys(), " 0:72 27 120 0:21 113");
-}
-
-// A reply that never ends is not awaited for ever: what was held of it (here an Esc) is a key
-// once the time for late replies is up.
-TEST_F(LateReplies, AReplyThatNeverEndsIsAwaitedOnlySoLong) {
-    Probe& probe = Start();
-    WaitForTheScreen();
-    const size_t sent = probe.out.size();
-    probe.Send("\x1b");
-    // Row 3 grows by the key's code.
-    EXPECT_NE(probe.ReadUntil("27", sent), std::string::npos) << testing::PrintToString(probe.out.substr(sent));
-    EXPECT_EQ(Keys(), " 27 113");
+    probe.Send("\x1b" "y" + REPLY);
+    EXPECT_EQ(Keys(), " 0:72 0:21 113");
 }
 
 }  // namespace

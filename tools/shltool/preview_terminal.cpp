@@ -8,6 +8,7 @@
 #include "machine/console.h"
 #include "machine/terminal/display.h"
 #include "machine/terminal/session.h"
+#include "machine/terminal/terminal_clock.h"
 #include "machine/terminal/tty.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool PreviewTerminalStart(std::string& error) {
         return false;
     }
     std::string problems;
-    if (!TerminalTake(problems)) {
+    if (!TerminalTake(RealTerminalClock(), problems)) {
         error = problems;
         return false;
     }

@@ -1,8 +1,6 @@
 // The display: the one record of what the terminal shows.
 #include "machine/terminal/display.h"
 
-#include <time.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,10 +16,6 @@
 
 namespace {
 
-/// How long after the window-size request a window that becomes the size asked counts as the
-/// terminal's answer; later, it is the user's own doing, and nothing of it is undone.
-constexpr int64_t RESIZE_ANSWER_MS = 2000;
-
 struct Display {
     FrameStyle style;     ///< colours and glyphs the terminal takes
     TerminalFrame shown;  ///< what the terminal shows of the 80x25 screen
@@ -33,14 +27,11 @@ struct Display {
     int64_t askedAtMs;    ///< when it was asked (monotonic)
     bool windowChanged;   ///< it did: the end puts it back to askedCols x 24
     bool leaveBlank;      ///< the end leaves a terminal too small blank, not the screen's text
+    TerminalClock clock;  ///< the session's, for the time of the request
 };
 Display display;
 
-int64_t NowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+int64_t NowMs() { return display.clock.nowNs() / 1000000; }
 
 void ForgetResizeRequest() {
     display.askedCols = 0;
@@ -53,16 +44,17 @@ void ForgetResizeRequest() {
 // asked for too, given after the terminal let the request pass), and nothing is undone.
 void FollowResizeRequest() {
     if (display.askedCols <= 0) return;
-    const bool asAsked = display.cols == display.askedCols && display.rows == SCREEN_ROWS;
-    const bool stillAsBefore = display.cols == display.askedCols && display.rows == FRAME_MIN_ROWS;
-    const bool answerTime = NowMs() - display.askedAtMs <= RESIZE_ANSWER_MS;
-    if (display.windowChanged) {
-        if (!asAsked) ForgetResizeRequest();
-    } else if (asAsked && answerTime) {
+    switch (FollowResize(display.askedCols, display.windowChanged, display.cols, display.rows,
+                         NowMs() - display.askedAtMs)) {
+    case RESIZE_ANSWERED:
         display.windowChanged = true;
         TtySetWindowUndo(WindowSizeRequest(display.askedCols, FRAME_MIN_ROWS));
-    } else if (!stillAsBefore || !answerTime) {
+        break;
+    case RESIZE_FORGET:
         ForgetResizeRequest();
+        break;
+    case RESIZE_PENDING:
+        break;
     }
 }
 
@@ -84,8 +76,9 @@ void Write(const std::string& out, bool hangUpOnFailure) {
 
 }  // namespace
 
-StartupReplies DisplayStart(const TerminfoEntry& entry) {
+StartupReplies DisplayStart(const TerminfoEntry& entry, const TerminalClock& clock) {
     display = Display{};
+    display.clock = clock;
     display.style.utf8 = LocaleTakesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
     display.style.bce = entry.bce;
     ColourFacts facts{std::getenv("COLORTERM"), std::getenv("TERM"), entry.colours, false};
@@ -94,7 +87,7 @@ StartupReplies DisplayStart(const TerminfoEntry& entry) {
     const bool oneRowShort = display.cols >= SCREEN_COLS && display.rows == FRAME_MIN_ROWS;
     StartupAsk ask{WorthAskingForRgb(facts), oneRowShort ? display.cols : 0};
     StartupReplies replies{};
-    if (ask.rgb || ask.resizeCols > 0) replies = StartupRoundTrip(ask);
+    if (ask.rgb || ask.resizeCols > 0) replies = StartupRoundTrip(ask, clock);
     facts.readsBackRgb = replies.readsBackRgb;
     display.style.colours = ChooseColours(facts);
     display.askedCols = ask.resizeCols;

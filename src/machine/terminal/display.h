@@ -2,6 +2,7 @@
 #pragma once
 
 #include "machine/terminal/startup_query.h"
+#include "machine/terminal/terminal_clock.h"
 #include "machine/terminal/terminfo.h"
 
 /// Sets the display up on the opened terminal in raw mode: colours, glyphs and the way blank
@@ -9,8 +10,8 @@
 /// with the terminal (which also asks a window of 24 rows for one more), the terminal's size,
 /// its content unknown (the first frame clears it). Returns the replies: their input is what
 /// the terminal sent meanwhile that was no reply (keys), and a reply still owed is for the
-/// keyboard to await.
-StartupReplies DisplayStart(const TerminfoEntry& entry);
+/// keyboard to await. The waits, and the time the window was asked for, are on `clock`.
+StartupReplies DisplayStart(const TerminfoEntry& entry, const TerminalClock& clock);
 
 /// Takes the signal events: after a resume raw mode comes back; after a resume or a resize
 /// the next frame is drawn in full.

@@ -1,9 +1,9 @@
 // Keys from the terminal into the PC's key queue.
 #pragma once
 
-#include "machine/terminal/startup_query.h"
-
 #include "machine/terminal/key_modes.h"
+#include "machine/terminal/startup_query.h"
+#include "machine/terminal/terminal_clock.h"
 
 /// Registers the keyboard's terminal modes (keypad transmit, Alt as an Esc prefix) with the
 /// terminal, to be set while raw mode is on, and reads keys in the forms they bring. Once,
@@ -32,5 +32,6 @@ KeyboardWake KeyboardWaitFor(int fd, short events, int timeoutMs);
 
 /// Takes start-up's replies: the keys among what the terminal sent meanwhile, and a reply
 /// still owed, whose bytes are kept from the keys when they come late, for at most
-/// STARTUP_LATE_REPLY_MS from now.
-void KeyboardTake(const StartupReplies& replies);
+/// STARTUP_LATE_REPLY_MS from now. From then on the keyboard reads the time and waits on
+/// `clock`.
+void KeyboardTake(const StartupReplies& replies, const TerminalClock& clock);

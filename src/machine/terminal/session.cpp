@@ -9,7 +9,7 @@
 #include "machine/terminal/terminfo.h"
 #include "machine/terminal/tty.h"
 
-bool TerminalTake(std::string& problems) {
+bool TerminalTake(const TerminalClock& clock, std::string& problems) {
     problems = SignalsInstall();
     const TerminfoEntry entry = TerminfoRead(std::getenv("TERM"));
     KeyboardTakeModes(ChooseKeyModes(entry));
@@ -18,7 +18,7 @@ bool TerminalTake(std::string& problems) {
         problems += raw;
         return false;
     }
-    KeyboardTake(DisplayStart(entry));
+    KeyboardTake(DisplayStart(entry, clock), clock);
     return true;
 }
 

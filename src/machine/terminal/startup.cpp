@@ -1,8 +1,6 @@
 // Waiting for the terminal's replies and its resize, with one deadline for both.
 #include "machine/terminal/startup.h"
 
-#include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,12 +11,6 @@
 
 namespace {
 
-int64_t NowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 bool ResizedAsAsked(int cols) {
     int c = 0;
     int r = 0;
@@ -28,18 +20,18 @@ bool ResizedAsAsked(int cols) {
 
 }  // namespace
 
-StartupReplies StartupRoundTrip(const StartupAsk& ask) {
+StartupReplies StartupRoundTrip(const StartupAsk& ask, const TerminalClock& clock) {
     StartupReplies replies{};
     if (!TtyWrite(StartupRequest(ask))) return replies;
     replies.owed = ask.rgb;
     bool resized = false;
-    const int64_t deadline = NowMs() + STARTUP_WAIT_MS;
+    const int64_t deadline = clock.nowNs() + static_cast<int64_t>(STARTUP_WAIT_MS) * 1000000;
     for (;;) {
         if ((!ask.rgb || replies.answered) && (ask.resizeCols <= 0 || resized)) break;
-        const int64_t left = deadline - NowMs();
+        const int64_t left = deadline - clock.nowNs();
         if (left <= 0) break;
         pollfd fds[2] = {{TtyFd(), POLLIN, 0}, {SignalsWakeFd(), POLLIN, 0}};
-        int ready = poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(left));
+        int ready = clock.wait(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>((left + 999999) / 1000000));
         if (ready < 0 && errno != EINTR && errno != EAGAIN) break;
         if (ready <= 0) continue;
         if (fds[0].revents != 0) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine/console.h"
+#include "machine/terminal/frame.h"
 
 namespace {
 
@@ -224,6 +225,15 @@ void StopAwaitingReplies(StartupReplies& r) {
     r.held.clear();
     r.state = RS_GROUND;
     r.owed = false;
+}
+
+ResizeFollow FollowResize(int askedCols, bool answered, int cols, int rows, int64_t sinceRequestMs) {
+    const bool asAsked = cols == askedCols && rows == SCREEN_ROWS;
+    if (answered) return asAsked ? RESIZE_PENDING : RESIZE_FORGET;
+    const bool stillAsBefore = cols == askedCols && rows == FRAME_MIN_ROWS;
+    const bool answerTime = sinceRequestMs <= RESIZE_ANSWER_MS;
+    if (asAsked && answerTime) return RESIZE_ANSWERED;
+    return stillAsBefore && answerTime ? RESIZE_PENDING : RESIZE_FORGET;
 }
 
 StartupReplies ScanStartupReplies(const std::vector<uint8_t>& bytes) {

@@ -45,6 +45,21 @@ struct StartupReplies {
 /// The window-size request: CSI 8 ; rows ; cols t.
 std::string WindowSizeRequest(int cols, int rows);
 
+/// How long after the window-size request a window that becomes the size asked counts as the
+/// terminal's answer; later, it is the user's own doing, and nothing of it is undone.
+constexpr int64_t RESIZE_ANSWER_MS = 2000;
+
+/// What the window's size says about the request to make it askedCols x 25.
+enum ResizeFollow {
+    RESIZE_PENDING,   ///< nothing told yet: the window is as before, or as answered and still so
+    RESIZE_ANSWERED,  ///< the terminal did as asked: the end gives the window its size back
+    RESIZE_FORGET,    ///< the size is the user's (or the time is up): nothing is undone
+};
+
+/// The request's fate once the window is cols x rows, sinceRequestMs after the request;
+/// `answered` when the window did as asked before.
+ResizeFollow FollowResize(int askedCols, bool answered, int cols, int rows, int64_t sinceRequestMs);
+
 /// The bytes that ask what `ask` says; for a colour question (a colour set and read back,
 /// and the terminal's name) they end with the device attributes request, whose reply comes
 /// after all others, and leave the colours reset.

@@ -14,6 +14,7 @@
 #include "machine/terminal/dos_runner.h"
 #include "machine/terminal/keyboard.h"
 #include "machine/terminal/session.h"
+#include "machine/terminal/terminal_clock.h"
 #include "machine/terminal/tty.h"
 
 namespace {
@@ -67,7 +68,7 @@ bool Start() {
             // Reported before the screen starts; the first frame clears them away on the
             // terminal, so they matter where standard error is kept.
             std::string problems;
-            if (!TerminalTake(problems)) {
+            if (!TerminalTake(RealTerminalClock(), problems)) {
                 Report(problems + "\n");
                 session.hasTty = false;
                 return false;
