@@ -203,7 +203,8 @@ describe('offline', () => {
       await page.goto(server.url);
       await page.waitForFunction(() => textshell.state === 'waiting' &&
         Array.from({ length: 25 }, (_, row) => textshell.rowText(row + 1)).some((row) => row.includes('First steps')),
-      { timeout: 30000 });
+      // The new worker fetches the whole publication before it takes over: slow on a loaded machine.
+      { timeout: 60000 });
       const caches = await page.evaluate(async () => {
         const names = await window.caches.keys();
         const cache = await window.caches.open(names[0]);
