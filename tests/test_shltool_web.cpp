@@ -295,6 +295,46 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"given_in_unicode", "--ignore-problems --title Ünïcode", "Ünïcode"}),
     [](const auto& param) { return std::string(param.param.what); });
 
+/// The files a published page has the browser fetch with its own: the hrefs of its preloads.
+std::vector<std::string> Preloads(const std::string& page) {
+    std::vector<std::string> hrefs;
+    const std::string link = "<link rel=\"preload\" href=\"";
+    for (size_t at = page.find(link); at != std::string::npos; at = page.find(link, at)) {
+        at += link.size();
+        hrefs.push_back(page.substr(at, page.find('"', at) - at));
+    }
+    return hrefs;
+}
+
+struct PreloadCase {
+    const char* what;
+    const char* before;  ///< shell commands that change the set first
+    std::vector<std::string> preloads;
+};
+
+class WebPreloads : public WebTest, public ::testing::WithParamInterface<PreloadCase> {};
+
+TEST_P(WebPreloads, BringTheFilesOfTheFirstScreenWithThePage) {
+    const PreloadCase& c = GetParam();
+    ToolRun run = Web("--ignore-problems set out", c.before);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = ReadFile("out/index.html");
+    EXPECT_EQ(Preloads(page), c.preloads) << page;
+    for (const auto& name : c.preloads) EXPECT_TRUE(fs::is_regular_file("out/" + name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebPreloads,
+    ::testing::Values(
+        PreloadCase{"as_made", "",
+                    {"BKGND.SHL", "MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL", "ORDER.SHL", "NAME.SHL"}},
+        PreloadCase{"a_document_missing", "rm set/ORDER.SHL set/QUICK.SHL;",
+                    {"BKGND.SHL", "MENU.SHL", "PRODUCTS.SHL", "INSTRUCT.SHL", "NAME.SHL"}},
+        PreloadCase{"named_in_lower_case", "mv set/MENU.SHL set/menu.shl; mv set/NAME.SHL set/Name.Shl;",
+                    {"BKGND.SHL", "menu.shl", "PRODUCTS.SHL", "INSTRUCT.SHL", "QUICK.SHL", "ORDER.SHL", "Name.Shl"}},
+        PreloadCase{"no_documents_but_the_menu", "rm set/*.SHL; printf 'menu' > set/MENU.SHL;", {"MENU.SHL"}}),
+    [](const auto& param) { return std::string(param.param.what); });
+
 /// The content of the first meta element with the attribute, or "" when there is none.
 std::string Meta(const std::string& page, const std::string& attribute) {
     const size_t at = page.find(attribute + "\" content=\"");

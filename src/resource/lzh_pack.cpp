@@ -106,14 +106,6 @@ struct MatchFinder {
     // The 4 bytes at position e as one number, the first on top.
     uint32_t First4(uint32_t e) const { return static_cast<uint32_t>(LzhLoadBigEndian64(&text[e]) >> 32); }
 
-    // Whether the 4 bytes at a and at b are the same.
-    bool Same4(uint32_t a, uint32_t b) const {
-        uint32_t x, y;
-        std::memcpy(&x, &text[a], 4);
-        std::memcpy(&y, &text[b], 4);
-        return x == y;
-    }
-
     // Bytes that positions a and b have in common, at most limit (30 or fewer).
     uint32_t Common(uint32_t a, uint32_t b, uint32_t limit) const {
         uint32_t n = 0;
@@ -168,6 +160,9 @@ struct MatchFinder {
         // starts no nearer than that. Other prefixes that share the hash count towards the
         // limit too: it bounds the steps.
         uint32_t tail = best >= 3 ? best - 3 : 0;
+        // e's 4 bytes there, loaded again only when the best length moves.
+        uint32_t want;
+        std::memcpy(&want, &text[e + tail], 4);
         auto p = static_cast<int32_t>(e);
         for (unsigned candidates = CHAIN_LIMIT; candidates > 0; --candidates) {
             p -= prev4[static_cast<uint32_t>(p)];
@@ -175,11 +170,14 @@ struct MatchFinder {
             auto q = static_cast<uint32_t>(p);
             // A longer match has the 4 bytes up to the best length's end in common; on input
             // of few letters, one byte alone passes too often.
-            if (Same4(q + tail, e + tail)) {
+            uint32_t have;
+            std::memcpy(&have, &text[q + tail], 4);
+            if (have == want) {
                 uint32_t n = Common(q, e, limit);
                 if (n > best) {
                     best = n;
                     tail = best - 3;
+                    std::memcpy(&want, &text[e + tail], 4);
                     out[count++] = Match{n, e - q};
                     if (n == limit) break;
                 }

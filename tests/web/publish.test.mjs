@@ -129,6 +129,37 @@ describe('the demo published with shltool web', () => {
   });
 });
 
+describe('the published page on its way to the first menu', () => {
+  it('has the set\'s start files preloaded with its own, and fetches no file twice', async () => {
+    const fetched = [];
+    const { page, close } = await openPublished(await demoSet('preloaded'), {
+      beforeLoad: async (p) => {
+        // Without the cache a file the page asks for again goes over the network again.
+        await p.setCacheEnabled(false);
+        p.on('request', (request) => fetched.push({
+          file: decodeURIComponent(new URL(request.url()).pathname.slice(1)), by: request.initiator()?.type,
+          type: request.resourceType(),
+        }));
+      },
+    });
+    try {
+      assert.ok((await page.evaluate(() => textshell.rowText(25))).includes(MENU));
+      // The browser's own fetches (the tab's icon, and the same icon for the app manifest) are
+      // not the page's.
+      const files = fetched.filter((f) => f.type !== 'other').map((f) => f.file);
+      assert.deepEqual(files.filter((file, i) => files.indexOf(file) !== i), [], `fetched: ${files.join(' ')}`);
+      // The menu's screen needs every one of these: asked for by the page's head, not by its
+      // program once started.
+      const start = ['BKGND.SHL', 'MENU.SHL', 'PRODUCTS.SHL', 'INSTRUCT.SHL', 'QUICK.SHL', 'ORDER.SHL', 'NAME.SHL'];
+      for (const file of start) {
+        assert.deepEqual(fetched.filter((f) => f.file === file).map((f) => f.by), ['parser'], file);
+      }
+    } finally {
+      await close();
+    }
+  });
+});
+
 /// The command tail that the DOS program wrote to TAIL.OUT on C:: its length byte, the text,
 /// the CR, checked whole.
 async function tailOf(page) {

@@ -301,6 +301,24 @@ bool WriteDocumentPages(const WebSite& site, std::string& error) {
     return WriteSiteFile(site, WEB_SITEMAP_FILE, sitemap, error);
 }
 
+namespace {
+
+/// A preload for each file the shell loads before its first screen, under the name the set
+/// holds it by (the name the page fetches from the set's list), so that they come with the
+/// page's own files instead of after its program has started and read the list.
+std::string StartFilePreloads(const WebSite& site) {
+    std::string links;
+    for (const char* name : RESOURCE_NAMES) {
+        const FoundFile found = FindLikeTheShell(site.set.string(), name);
+        if (found.path.empty()) continue;
+        links += "<link rel=\"preload\" href=\"" + Escaped(fs::path(found.path).filename().string()) +
+                 "\" as=\"fetch\" crossorigin>\n";
+    }
+    return links;
+}
+
+}  // namespace
+
 bool WriteIndexHead(const WebSite& site, std::string& error) {
     const std::string path = (site.out / "index.html").string();
     std::string page;
@@ -331,6 +349,7 @@ bool WriteIndexHead(const WebSite& site, std::string& error) {
                      ",\"pages\":" + std::to_string(doc.pages) + "}";
     }
     documents += "]}";
+    meta += StartFilePreloads(site);
     meta += "<script type=\"application/json\" id=\"" + std::string(WEB_DOCUMENTS_DATA) + "\">" + documents +
             "</script>\n";
 
