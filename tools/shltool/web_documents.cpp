@@ -311,7 +311,7 @@ std::string StartFilePreloads(const WebSite& site) {
     for (const char* name : RESOURCE_NAMES) {
         const FoundFile found = FindLikeTheShell(site.set.string(), name);
         if (found.path.empty()) continue;
-        links += "<link rel=\"preload\" href=\"" + Escaped(fs::path(found.path).filename().string()) +
+        links += "<link rel=\"preload\" href=\"" + HtmlEscaped(fs::path(found.path).filename().string()) +
                  "\" as=\"fetch\" crossorigin>\n";
     }
     return links;
